@@ -1,0 +1,75 @@
+// The seam between the viewer core and the machine it runs on.
+//
+// Every DOS, BIOS and hardware operation the core uses is one plain function
+// here. Each platform (DOS, terminal, the tests' virtual PC) supplies them and
+// the build links exactly one. The two hot accesses, a video cell and a byte
+// of the document image, are inline and come from the platform's own header
+// at the end of this file: on DOS each is a single access through a segment
+// register.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+typedef uint16_t TextPos;     // byte offset from the document image's first byte
+typedef uint8_t Attribute;    // PC text attribute: fg bits 0-3, bg 4-6, blink 7
+typedef uint16_t KeyCode;     // BIOS key: scan code high byte, character low byte
+typedef uint8_t ShiftState;   // BIOS shift flags: bit 0/1 Shift, bit 7 Insert
+
+// A real-mode address, as an interrupt vector holds it.
+struct FarPtr {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+// Cursor as the BIOS reports it: position row << 8 | column (0-based),
+// shape start scan line << 8 | end scan line.
+struct CursorState {
+    uint16_t position;
+    uint16_t shape;
+};
+
+// ---- DOS services ---------------------------------------------------------
+
+void console_write(const char* text);   // text ends with '$', which is not shown
+void console_char(uint8_t ch);          // 0x07 rings the console bell
+void printer_char(uint8_t ch);          // one byte to the printer device
+uint16_t memory_alloc(uint16_t paragraphs);  // block segment, 0 on failure
+void memory_free(uint16_t segment);
+FarPtr error_vector_read();             // critical-error vector (24h)
+void error_vector_set(FarPtr handler);
+FarPtr error_handler_address();         // where critical_error_handler lives
+[[noreturn]] void program_exit(uint8_t code);
+
+// ---- BIOS and hardware ----------------------------------------------------
+
+CursorState cursor_read();
+void cursor_set_position(uint16_t position);
+void cursor_set_shape(uint16_t shape);
+uint16_t equipment_read();
+KeyCode key_read();                     // waits for a key and takes it
+bool key_check();                       // a key waits; it stays queued
+ShiftState shift_state_read();
+void wait_retrace();                    // returns at the start of a retrace
+void beep();                            // a short speaker tone
+
+// The text screen: video_select picks the segment (0xB800 colour, 0xB000
+// monochrome); the save routines copy its 4000 bytes to or from a block
+// obtained with memory_alloc.
+void video_select(uint16_t segment);
+void video_save(uint16_t block_segment);
+void video_restore(uint16_t block_segment);
+
+// Bytes the document image may occupy, from its first byte; the checksum test
+// never reads beyond them.
+uint32_t document_length();
+
+// The platform's inline accesses:
+//   void video_write(uint16_t cell, uint8_t ch, Attribute attr);
+//   uint16_t video_read(uint16_t cell);          // ch | attr << 8
+//   uint8_t doc_byte(TextPos pos);
+#if defined(SELFDOC_DOS)
+#include "platform/dos/hot.h"
+#else
+#include "platform/hosted_hot.h"
+#endif

@@ -1,0 +1,102 @@
+#include "screen/screen.h"
+
+#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
+
+static CursorState saved_cursor;
+
+void detect_video()
+{
+    // Bits 4-5 both set: the initial video mode is 80x25 monochrome.
+    video_select((equipment_read() & 0x30) == 0x30 ? 0xB000 : 0xB800);
+}
+
+void save_screen()
+{
+    saved_cursor = cursor_read();
+    video_save(save_buffer);
+    cursor_set_shape(CURSOR_HIDDEN);
+}
+
+void restore_screen()
+{
+    video_restore(save_buffer);
+    cursor_set_position(saved_cursor.position);
+    cursor_set_shape(saved_cursor.shape);
+}
+
+static void fill_cells(uint16_t first, uint16_t count, Attribute attr)
+{
+    while (count--) video_write(first++, ' ', attr);
+}
+
+void clear_page_rows() { fill_cells(0, PAGE_ROWS * SCREEN_COLS, text_attr()); }
+
+void clear_status_row() { fill_cells(STATUS_ROW * SCREEN_COLS, SCREEN_COLS, status_attr()); }
+
+// Cells past column 79 are dropped: a line wider than the screen is cut at
+// the end of its row instead of spilling into the next one.
+uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, Attribute base)
+{
+    uint16_t cell = (uint16_t)(row * SCREEN_COLS);
+    uint16_t row_end = (uint16_t)(cell + SCREEN_COLS);
+    Attribute current = base;
+    uint8_t highlight_left = 0;
+    for (;;) {
+        uint8_t b = string_byte(s, pos);
+        if (b == 0x00) return pos;
+        ++pos;
+        if (b == 0x0A) return pos;
+        if (b == CODE_ATTR) {
+            current = string_byte(s, pos++);
+            continue;
+        }
+        if (b == CODE_COLOR) {
+            current = code_color(current, base, string_byte(s, pos++));
+            continue;
+        }
+        if (viewer.match_pos != 0 && (uint16_t)(pos - 1) == viewer.match_pos)
+            highlight_left = viewer.pattern_len;
+        Attribute attr = highlight_left ? highlight_attr() : current;
+        uint8_t width = 1;
+        if (b == 0x09) {
+            b = ' ';
+            width = TAB_WIDTH;
+        }
+        while (width--) {
+            if (cell < row_end) video_write(cell++, b, attr);
+        }
+        if (highlight_left) --highlight_left;
+    }
+}
+
+uint16_t draw_status_text(ByteString s, uint16_t pos, Attribute base)
+{
+    TextPos kept = viewer.match_pos;
+    viewer.match_pos = 0;
+    uint16_t stop = draw_line(STATUS_ROW, s, pos, base);
+    viewer.match_pos = kept;
+    return stop;
+}
+
+void draw_title_bar()
+{
+    clear_status_row();
+    viewer.text_start = (TextPos)(draw_status_text(DOCUMENT, TITLE_POS, status_attr()) + 1);
+}
+
+void redraw_page()
+{
+    if (viewer.top_line == viewer.drawn_top) return;
+    viewer.drawn_top = viewer.top_line;
+    wait_retrace();
+    clear_page_rows();
+    TextPos pos = viewer.top_line;
+    for (uint8_t row = 0; row < PAGE_ROWS; ++row) pos = draw_line(row, DOCUMENT, pos, text_attr());
+}
+
+void force_redraw()
+{
+    viewer.drawn_top = 0;
+    redraw_page();
+}

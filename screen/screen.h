@@ -1,0 +1,26 @@
+// The 80x25 text screen: choosing the video buffer, saving and restoring the
+// user's screen and cursor, and drawing body lines, the page and the status
+// row.
+#pragma once
+
+#include "document/document.h"
+
+// A byte string for draw_line: one of the viewer's own NUL-terminated texts,
+// or 0 for the document image.
+typedef const uint8_t* ByteString;
+const ByteString DOCUMENT = 0;
+
+inline uint8_t string_byte(ByteString s, uint16_t pos) { return s ? s[pos] : doc_byte(pos); }
+
+const uint16_t CURSOR_HIDDEN = 0x0200;  // start line 2 after end line 0
+
+void detect_video();
+void save_screen();
+void restore_screen();
+void clear_page_rows();
+void clear_status_row();
+uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, Attribute base);
+uint16_t draw_status_text(ByteString s, uint16_t pos, Attribute base);
+void draw_title_bar();
+void redraw_page();
+void force_redraw();

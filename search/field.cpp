@@ -1,0 +1,173 @@
+#include "document/document.h"
+#include "screen/screen.h"
+#include "search/search.h"
+
+const uint16_t CURSOR_OVERWRITE = 0x0707;  // lines 7-7
+const uint16_t CURSOR_INSERT = 0x0407;     // lines 4-7, a taller cursor
+const uint8_t NOT_SET = 0xFF;
+
+// The editor's working state, set up afresh at each entry.
+static struct {
+    uint8_t row;           // screen row, from 0
+    uint8_t column;        // screen column of the first cell, from 0
+    uint8_t max_len;
+    Attribute exit_attr;
+    Attribute edit_attr;
+    uint8_t* text;
+    uint8_t undo[SCREEN_COLS + 1];
+    uint8_t length;
+    uint8_t cursor;        // index in text of the character under the cursor
+    CursorState entry_cursor;
+    uint8_t shown_row;     // row and start line last given to the cursor
+    uint8_t shown_start;
+} ed;
+
+static bool insert_mode() { return (shift_state_read() & 0x80) != 0; }
+
+static uint8_t text_length(const uint8_t* s)
+{
+    uint8_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+// The cursor rests after the text only while the text is shorter than the
+// field; on a full field it stays on the last cell.
+static void cursor_to_end() { ed.cursor = ed.length < ed.max_len ? ed.length : (uint8_t)(ed.max_len - 1); }
+
+void place_field_cursor()
+{
+    cursor_set_position((uint16_t)(ed.row << 8 | (ed.column + ed.cursor)));
+    uint16_t shape = insert_mode() ? CURSOR_INSERT : CURSOR_OVERWRITE;
+    if (ed.row != ed.shown_row || (shape >> 8) != ed.shown_start) {
+        cursor_set_shape(shape);
+        ed.shown_row = ed.row;
+        ed.shown_start = (uint8_t)(shape >> 8);
+    }
+}
+
+void draw_field(Attribute attr)
+{
+    uint16_t cell = (uint16_t)(ed.row * SCREEN_COLS + ed.column);
+    bool past_end = false;
+    for (uint8_t i = 0; i < ed.max_len; ++i) {
+        if (!ed.text[i]) past_end = true;
+        video_write(cell + i, past_end ? ' ' : ed.text[i], attr);
+    }
+}
+
+static void redraw_field() { draw_field(ed.edit_attr); }
+
+static void cursor_left()
+{
+    if (ed.cursor > 0) --ed.cursor;
+}
+
+static void cursor_right()
+{
+    if (ed.cursor < ed.length && ed.cursor < ed.max_len - 1) ++ed.cursor;
+}
+
+static void clear_text()
+{
+    ed.text[0] = 0;
+    ed.length = 0;
+    ed.cursor = 0;
+    redraw_field();
+}
+
+static void undo_text()
+{
+    uint8_t i = 0;
+    do ed.text[i] = ed.undo[i];
+    while (ed.undo[i++]);
+    ed.length = text_length(ed.text);
+    cursor_to_end();
+    redraw_field();
+}
+
+static void delete_at_cursor()
+{
+    if (ed.cursor < ed.length) {
+        for (uint8_t i = ed.cursor; i < ed.length; ++i) ed.text[i] = ed.text[i + 1];
+        --ed.length;
+    }
+    redraw_field();
+}
+
+static void delete_before_cursor()
+{
+    if (ed.cursor == 0) return;
+    --ed.cursor;
+    delete_at_cursor();
+}
+
+static void type_char(uint8_t ch)
+{
+    if (insert_mode()) {
+        if (ed.length >= ed.max_len) {
+            console_char(0x07);  // the console bell, not the speaker tone
+            return;
+        }
+        for (uint8_t i = (uint8_t)(ed.length + 1); i > ed.cursor; --i) ed.text[i] = ed.text[i - 1];
+        ed.text[ed.cursor] = ch;
+        ++ed.length;
+    } else if (ed.cursor < ed.length) {
+        ed.text[ed.cursor] = ch;
+    } else {
+        ed.text[ed.cursor] = ch;
+        ed.text[ed.cursor + 1] = 0;
+        ++ed.length;
+    }
+    redraw_field();
+    cursor_right();
+}
+
+uint8_t edit_field(FieldDescriptor& f)
+{
+    ed.shown_row = NOT_SET;
+    ed.shown_start = NOT_SET;
+    ed.max_len = f.max_len;
+    ed.exit_attr = f.exit_attr;
+    ed.edit_attr = f.edit_attr;
+    ed.row = (uint8_t)(f.row - 1);
+    ed.column = (uint8_t)(f.column - 1);
+    ed.text = f.text;
+    uint8_t i = 0;
+    do ed.undo[i] = f.text[i];
+    while (f.text[i++]);
+    ed.length = text_length(f.text);
+    cursor_to_end();
+    ed.entry_cursor = cursor_read();
+    redraw_field();
+
+    uint8_t result;
+    for (;;) {
+        place_field_cursor();
+        while (!key_check()) {
+        }
+        KeyCode key = key_read();
+        uint8_t ch = (uint8_t)key;
+        if (ch == 0x0D) {
+            result = 1;
+            break;
+        }
+        if (ch == 0x1B) {
+            result = 0;
+            break;
+        }
+        if (ch == 0x18) clear_text();
+        else if (ch == 0x11) undo_text();
+        else if (ch == 0x08) delete_before_cursor();
+        else if (ch == 0x00) {
+            uint8_t scan = (uint8_t)(key >> 8);
+            if (scan == 0x53) delete_at_cursor();
+            else if (scan == 0x4B) cursor_left();
+            else if (scan == 0x4D) cursor_right();
+        } else if (ch >= 0x20) type_char(ch);
+    }
+    draw_field(ed.exit_attr);
+    cursor_set_position(ed.entry_cursor.position);
+    cursor_set_shape(ed.entry_cursor.shape);
+    return result;
+}

@@ -1,0 +1,39 @@
+// Start-up, the key loop and its commands, and shutdown.
+#pragma once
+
+#include "platform/platform.h"
+
+// Exit status of the two start-up failures; a quit ends with 0.
+const uint8_t EXIT_NO_MEMORY = 1;
+const uint8_t EXIT_DAMAGED_DOCUMENT = 2;
+
+const uint16_t SAVE_BUFFER_PARAGRAPHS = 251;  // 4000 bytes of cells, rounded up
+
+extern uint16_t save_buffer;  // segment of the screen save block; 0: none held
+
+// One row of key_table: a scan byte of 0 matches any scan code.
+struct KeyBinding {
+    KeyCode key_code;
+    void (*command)();
+};
+extern const KeyBinding key_table[];
+
+[[noreturn]] void viewer_main();
+void dispatch_key(KeyCode key);
+
+[[noreturn]] void quit_viewer();
+[[noreturn]] void shutdown(uint8_t exit_status);
+void install_error_handler();
+void restore_error_handler();
+bool alloc_save_buffer();
+void free_save_buffer();
+
+void cmd_line_up();
+void cmd_line_down();
+void cmd_page_up();
+void cmd_page_down();
+void cmd_home();
+void cmd_end();
+
+void show_help();
+void print_document();
