@@ -1,0 +1,14 @@
+#include "tests/machines.h"
+
+#include "tests/virtual_pc.h"
+
+namespace machine {
+
+std::vector<Machine*> all_machines()
+{
+    return {
+        &virtual_pc(),
+    };
+}
+
+}  // namespace machine

@@ -1,0 +1,51 @@
+#include "tests/scenario.h"
+
+#include <cstdio>
+
+namespace scenario {
+
+std::vector<Key> typed(const std::string& text, uint8_t shift)
+{
+    std::vector<Key> keys;
+    for (char c : text) keys.push_back(ch(c, shift));
+    return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string numbered_body(int lfs, bool final_lf)
+{
+    std::string body;
+    char line[16];
+    for (int i = 0; i <= lfs; ++i) {
+        if (i == lfs && final_lf) break;
+        std::snprintf(line, sizeof line, "Line %02d", i);
+        body += line;
+        if (i < lfs) body += '\n';
+    }
+    return body;
+}
+
+std::string trimmed_row(const Outcome& out, int row)
+{
+    std::string text = out.row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+void expect_user_screen_back(const Outcome& out)
+{
+    EXPECT_TRUE(out.screen() == machine::user_screen()) << "the user's cells were not restored";
+    EXPECT_EQ(out.cursor_position, machine::USER_CURSOR_POSITION);
+    EXPECT_EQ(out.cursor_shape, machine::USER_CURSOR_SHAPE);
+    EXPECT_EQ(out.vector_offset, machine::USER_VECTOR_OFFSET);
+    EXPECT_EQ(out.vector_segment, machine::USER_VECTOR_SEGMENT);
+}
+
+std::string machine_name(const testing::TestParamInfo<machine::Machine*>& info) { return info.param->name(); }
+
+}  // namespace scenario
