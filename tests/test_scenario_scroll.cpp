@@ -1,0 +1,76 @@
+// The six scrolling commands, with and without Shift, on every machine.
+#include <cstdio>
+
+#include "tests/scenario.h"
+
+namespace scenario {
+namespace {
+
+struct ScrollCase {
+    const char* what;
+    int lfs;                 // body of numbered lines ending with LF
+    std::vector<Key> keys;
+    int top;                 // line expected on row 0
+    long retraces;           // page draws, the one at start-up included
+};
+
+std::vector<Key> times(int n, Key key) { return std::vector<Key>(n, key); }
+
+std::vector<ScrollCase> scroll_cases()
+{
+    return {
+        {"a one-page body: no key moves or draws", 12,
+         {Key{DOWN}, Key{PGDN}, Key{END}, Key{UP}, Key{PGUP}, Key{HOME}, Key{DOWN, SHIFT_LEFT}}, 0, 1},
+        {"PgDn on the first page goes straight to the last page", 29, {Key{PGDN}}, 6, 2},
+        {"PgUp from the last page goes back to line 0", 29, {Key{PGDN}, Key{PGUP}}, 0, 3},
+        {"six Downs reach the last page", 29, times(6, Key{DOWN}), 6, 7},
+        {"a seventh Down does nothing", 29, times(7, Key{DOWN}), 6, 7},
+        {"End reaches the same page", 29, {Key{END}}, 6, 2},
+        {"End on the last page does not draw", 29, {Key{END}, Key{END}, Key{PGDN}, Key{DOWN}}, 6, 2},
+        {"Home on the first page does not draw", 29, {Key{HOME}, Key{UP}, Key{PGUP}}, 0, 1},
+        {"Home from the last page", 29, {Key{END}, Key{HOME}}, 0, 3},
+        {"Up on line 1 goes to line 0", 29, {Key{DOWN}, Key{UP}}, 0, 3},
+        {"PgUp from line 30 goes to line 6", 60, times(30, Key{DOWN}) + std::vector<Key>{Key{PGUP}}, 6, 32},
+        {"PgUp from line 10 goes to line 0", 60, times(10, Key{DOWN}) + std::vector<Key>{Key{PGUP}}, 0, 12},
+        {"PgDn moves 24 lines while the last page is further", 60, {Key{PGDN}}, 24, 2},
+        {"a second PgDn stops on the last page", 60, {Key{PGDN}, Key{PGDN}}, 37, 3},
+        {"Down and PgDn and End agree on a long body", 60, times(40, Key{DOWN}), 37, 38},
+        {"right Shift with Down moves a page", 60, {Key{DOWN, SHIFT_RIGHT}}, 24, 2},
+        {"left Shift with Up moves a page back", 60, {Key{END}, Key{UP, SHIFT_LEFT}}, 13, 3},
+        {"Ctrl, Alt and the lock states do not make a page move", 60,
+         {Key{DOWN, CTRL}, Key{DOWN, 0x08}, Key{DOWN, 0x70}, Key{DOWN, INSERT_ON}}, 4, 5},
+        {"Shift with PgDn is still one page", 60, {Key{PGDN, SHIFT_LEFT}}, 24, 2},
+        {"24 text lines: the last page starts at line 1", 24, {Key{END}}, 1, 2},
+    };
+}
+
+class Scroll : public MachineTable<ScrollCase> {};
+
+TEST_P(Scroll, MovesTheTopLineAndDrawsOnlyWhenItMoves)
+{
+    const ScrollCase& c = row();
+    Outcome out = run(doc("Scrolling", numbered_body(c.lfs)), c.keys);
+    ASSERT_FALSE(out.exit_status.has_value()) << c.what;
+    for (int r = 0; r < 24; ++r) {
+        char expected[16] = "";
+        if (c.top + r < c.lfs) std::snprintf(expected, sizeof expected, "Line %02d", c.top + r);
+        EXPECT_EQ(trimmed_row(out, r), expected) << c.what << ", row " << r;
+    }
+    EXPECT_EQ(trimmed_row(out, 24), "Scrolling") << c.what;
+    EXPECT_EQ(out.retraces, c.retraces) << c.what;
+    EXPECT_EQ(out.beeps + out.bells, 0) << c.what;
+}
+
+RUN_TABLE_ON_EVERY_MACHINE(Scroll, ScrollCase, scroll_cases());
+
+class ScrollKeys : public OnEveryMachine {};
+RUN_ON_EVERY_MACHINE(ScrollKeys);
+
+TEST_P(ScrollKeys, KeysTypedDuringADrawAreEachCarriedOut)
+{
+    Outcome out = run(doc("T", numbered_body(100)), {Key{PGDN}, Key{PGDN}});
+    EXPECT_EQ(trimmed_row(out, 0), "Line 48");
+}
+
+}  // namespace
+}  // namespace scenario
