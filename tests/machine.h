@@ -68,4 +68,8 @@ public:
                         const RunOptions& options = {}) = 0;
 };
 
+// Points the virtual PC's document memory at `image` without running the
+// viewer, for tests of single core routines.
+void virtual_pc_load(const std::vector<uint8_t>& image);
+
 }  // namespace machine

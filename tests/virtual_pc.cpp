@@ -84,6 +84,13 @@ public:
 
 namespace machine {
 
+void virtual_pc_load(const std::vector<uint8_t>& image)
+{
+    pc = VirtualPc{};
+    pc.image = image;
+    document_bytes = pc.image.data();
+}
+
 Machine& virtual_pc()
 {
     static VirtualPcMachine instance;
