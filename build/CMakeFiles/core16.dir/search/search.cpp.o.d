@@ -1,7 +1,0 @@
-CMakeFiles/core16.dir/search/search.cpp.o: /work/main/search/search.cpp \
- /work/main/document/document.h /work/main/platform/platform.h \
- /usr/lib/gcc/x86_64-linux-gnu/12/include/stddef.h \
- /usr/lib/gcc/x86_64-linux-gnu/12/include/stdint.h \
- /usr/lib/gcc/x86_64-linux-gnu/12/include/stdint-gcc.h \
- /work/main/platform/dos/hot.h /work/main/screen/screen.h \
- /work/main/search/search.h /work/main/viewer/viewer_state.h

@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libselfdoc_core.a"
-)
