@@ -1,0 +1,24 @@
+// The PC's character set (code page 437) and the bits of UTF-8 that the
+// authoring tool and the terminal port need. One table for the whole project.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The glyph each byte shows on a PC text screen. 0x00 is shown as a blank
+// (U+0020); 0x01-0x1F and 0x7F are the PC's graphic glyphs, not controls.
+extern const char32_t CP437_TO_UNICODE[256];
+
+// The byte whose glyph is c, or -1 when code page 437 has none. Controls
+// (U+0000-U+001F, U+007F) give -1: a byte below 0x20 is written with its
+// glyph, e.g. U+263A for 0x01. A few look-alikes are accepted too
+// (Greek beta and mu, the ohm sign, the n-ary sum, the empty set).
+int unicode_to_cp437(char32_t c);
+
+// Decodes one UTF-8 character from s[0..n). Returns the number of bytes it
+// takes (1-4) and stores it in *out, or returns 0 for a malformed, overlong
+// or surrogate sequence or one past U+10FFFF.
+size_t utf8_decode(const char* s, size_t n, char32_t* out);
+
+// Appends c to out as UTF-8.
+void utf8_append(std::string& out, char32_t c);

@@ -1,0 +1,112 @@
+// selfdoc: the authoring tool. Each subcommand is one routine listed in
+// COMMANDS; exit status 0 done, 1 refused (bad document, unwritable file),
+// 2 usage error.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/files.h"
+#include "tools/source.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_USAGE = 2;
+
+int usage_error(const std::string& what)
+{
+    std::fprintf(stderr, "selfdoc: %s\nTry 'selfdoc --help'.\n", what.c_str());
+    return EXIT_USAGE;
+}
+
+int refuse(const std::vector<std::string>& errors)
+{
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return EXIT_REFUSED;
+}
+
+// ---------------------------------------------------------------- build
+
+struct BuildOptions {
+    std::string input;   // a source or an image
+    std::string output;  // -o: the image to write
+};
+
+int cmd_build(const Args& args)
+{
+    BuildOptions opt;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o") {
+            if (i + 1 == args.size()) return usage_error("-o needs a file name");
+            opt.output = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage_error("build: unknown option '" + a + "'");
+        } else if (opt.input.empty()) {
+            opt.input = a;
+        } else {
+            return usage_error("build takes one input file");
+        }
+    }
+    if (opt.input.empty()) return usage_error("build needs a source file");
+    if (opt.output.empty()) return usage_error("build needs an output file: -o IMAGE");
+
+    selfdoc::LoadResult doc = selfdoc::load_document(opt.input);
+    if (!doc.ok()) return refuse(doc.errors);
+    std::string error = selfdoc::write_file_atomic(opt.output, doc.image);
+    if (!error.empty()) return refuse({error});
+    return 0;
+}
+
+// ---------------------------------------------------------------- dump
+
+int cmd_dump(const Args& args)
+{
+    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
+        return usage_error("dump takes one document file");
+    selfdoc::LoadResult doc = selfdoc::load_document(args[0]);
+    if (!doc.ok()) return refuse(doc.errors);
+    std::string text = selfdoc::dump_source(doc.image);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0) return refuse({"selfdoc: cannot write the source to standard output"});
+    return 0;
+}
+
+// ---------------------------------------------------------------- table
+
+struct Command {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    int (*run)(const Args& args);
+};
+
+const Command COMMANDS[] = {
+    {"build", "build SOURCE -o IMAGE", "build a document image from a source (or copy a checked image)", cmd_build},
+    {"dump", "dump FILE", "print a document (image or source) as source text", cmd_dump},
+};
+
+int print_help()
+{
+    std::printf("selfdoc: builds and inspects self-displaying DOS documents.\n\nUsage:\n");
+    for (const Command& c : COMMANDS) std::printf("  selfdoc %s\n", c.usage);
+    std::printf("  selfdoc --help\n\n");
+    for (const Command& c : COMMANDS) std::printf("  %-6s %s\n", c.name, c.summary);
+    std::printf("\nExit status: 0 done, 1 the document or a file was refused, 2 usage error.\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Args args(argv + 1, argv + argc);
+    if (args.empty()) return usage_error("no command given");
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") return print_help();
+    for (const Command& c : COMMANDS)
+        if (args[0] == c.name) return c.run(Args(args.begin() + 1, args.end()));
+    return usage_error("unknown command '" + args[0] + "'");
+}
