@@ -41,6 +41,7 @@ struct FieldCase {
     uint16_t shape;
     int bells;
 };
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<FieldCase> field_cases()
 {
@@ -144,6 +145,7 @@ struct CloseCase {
     uint16_t key;
     bool searches;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << "key 0x" << std::hex << c.key; }
 
 class Close : public MachineTable<CloseCase> {};
 

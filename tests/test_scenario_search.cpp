@@ -1,0 +1,162 @@
+// The text search and the match display, on every machine: which cells
+// carry the highlight, which line is on top and whether the speaker sounded.
+#include "tests/scenario.h"
+
+namespace scenario {
+namespace {
+
+constexpr uint16_t CTRL_X = 0x2D18;
+
+// S, Ctrl+X to clear what the last prompt left, the text, Enter.
+std::vector<Key> search(const std::string& text)
+{
+    return std::vector<Key>{ch('S'), Key{CTRL_X}} + typed(text) + std::vector<Key>{Key{ENTER}};
+}
+std::vector<Key> keys(std::initializer_list<uint16_t> codes)
+{
+    std::vector<Key> out;
+    for (uint16_t c : codes) out.push_back(Key{c});
+    return out;
+}
+
+struct Cell {
+    int row, col;
+    uint8_t attr;
+};
+
+struct SearchCase {
+    const char* what;
+    std::string title;
+    std::string body;
+    std::vector<Key> keys;
+    std::string top;          // row 0 without trailing blanks
+    int row;                  // the highlighted row, -1: no cell highlighted
+    int first, last;          // the highlighted columns on it
+    int beeps;
+    std::vector<Cell> cells = {};  // further attributes to check
+};
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<SearchCase> search_cases()
+{
+    const std::string n60 = numbered_body(60);  // lines 0-59, L = 37
+    const std::string n40 = numbered_body(40);  // lines 0-39, L = 17
+    return {
+        {"aa in xAAAx: S finds the first A", "T", "xAAAx\n", search("aa"), "xAAAx", 0, 1, 2, 0},
+        {"C finds the overlapping second A", "T", "xAAAx\n", search("aa") + typed("C"), "xAAAx", 0, 2, 3, 0},
+        {"the next C beeps and removes the highlight", "T", "xAAAx\n", search("aa") + typed("Cc"), "xAAAx", -1, 0,
+         0, 1},
+        {"a further C does nothing", "T", "xAAAx\n", search("aa") + typed("CcCc"), "xAAAx", -1, 0, 0, 1},
+        {"C with no search does nothing", "T", "xAAAx\n", typed("Cc"), "xAAAx", -1, 0, 0, 0},
+        {"case folds both ways for a-z", "T", "zz HeLLo\n", search("hEllO"), "zz HeLLo", 0, 3, 7, 0},
+        {"{x finds {X", "T", "ab{X\n", search("{x"), "ab{X", 0, 2, 3, 0},
+        {"[ never finds {", "T", "{{{\n", search("["), "{{{", -1, 0, 0, 1},
+        {"{ never finds [", "T", "[[\n", search("{"), "[[", -1, 0, 0, 1},
+        {"@ never finds `", "T", "[`\n", search("[@"), "[`", -1, 0, 0, 1},
+        {"0x85 does not find 0xB7", "T", "a\xB7" "b\n", std::vector<Key>{ch('S'), Key{0x0085}, Key{ENTER}},
+         "a\xB7" "b", -1, 0, 0, 1},
+        {"a byte from 0x80 up finds itself", "T", "a\xB7\x85\n", std::vector<Key>{ch('S'), Key{0x0085}, Key{ENTER}},
+         "a\xB7\x85", 0, 2, 2, 0},
+        {"a code pair inside a word: abc found at A, following cells in the code's attribute", "T",
+         "zA\x01\x2E" "BCd\n", search("abc"), "zABCd", 0, 1, 3, 0, {{0, 0, TEXT}, {0, 4, 0x2E}}},
+        {"A, code pair, X, C: abc not found", "T", "A\x01\x2E" "XC\n", search("abc"), "AXC", -1, 0, 0, 1},
+        {"a parameter byte that looks like a letter is no character", "T", "\x01\x41" "B\n", search("ab"), "B", -1,
+         0, 0, 1},
+        {"after a parameter like a letter the real occurrence is found", "T", "x\x01\x41" "Bab\n", search("ab"),
+         "xBab", 0, 2, 3, 0, {{0, 0, TEXT}, {0, 1, 0x41}}},
+        {"a parameter like the first letter is not a start", "T", "\x02\x61" "bc\n", search("a"), "bc", -1, 0, 0, 1},
+        {"a code at the body's start is skipped before the match", "T", "\x02\x1B" "ab\n", search("ab"), "ab", 0, 0,
+         1, 0},
+        {"a match on the body's first byte", "abc", "abc\n", search("a"), "abc", 0, 0, 0, 0},
+        {"a pattern running into the NUL is not found", "T", "xab", search("abc"), "xab", -1, 0, 0, 1},
+        {"a failed attempt resumes one byte after its start", "T", "aab\n", search("ab"), "aab", 0, 1, 2, 0},
+        {"a 20-character text", "T", "..abcdefghijklmnopqrst\n", search("ABCDEFGHIJKLMNOPQRST"),
+         "..abcdefghijklmnopqrst", 0, 2, 21, 0},
+        {"24 LFs after the match: its line on row 0", "T", n40, search("ne 16"), "Line 16", 0, 2, 6, 0},
+        {"23 LFs after the match: the last page", "T", n40, search("ne 17"), "Line 17", 0, 2, 6, 0},
+        {"a match near the end shows the last page", "T", n40, search("Line 30"), "Line 17", 13, 0, 6, 0},
+        {"a match on the last line shows the last page", "T", n40, search("39"), "Line 17", 22, 5, 6, 0},
+        {"C moves the page to the next match", "T", n60, search("Line 1") + typed("c"), "Line 11", 0, 0, 5, 0},
+        {"the title is never searched", "secret", "nothing\n", search("secret"), "nothing", -1, 0, 0, 1},
+        {"a title holding the text: the body's occurrence is found", "x abc", "z abc\n", search("abc"), "z abc", 0,
+         2, 4, 0},
+        {"an empty search removes the highlight silently", "T", "xAAAx\n",
+         search("aa") + std::vector<Key>{ch('S'), Key{CTRL_X}, Key{ENTER}}, "xAAAx", -1, 0, 0, 0},
+        {"C does nothing after an empty search", "T", "xAAAx\n",
+         search("aa") + std::vector<Key>{ch('S'), Key{CTRL_X}, Key{ENTER}} + typed("C"), "xAAAx", -1, 0, 0, 0},
+        {"Esc at the prompt keeps the match", "T", "ab cd ab cd\n",
+         search("ab") + std::vector<Key>{ch('S'), Key{CTRL_X}} + typed("cd") + keys({ESC}), "ab cd ab cd", 0, 0, 1,
+         0},
+        {"after Esc, C finds the next occurrence of the old text", "T", "ab cd ab cd\n",
+         search("ab") + std::vector<Key>{ch('S'), Key{CTRL_X}} + typed("cd") + keys({ESC}) + typed("C"),
+         "ab cd ab cd", 0, 6, 7, 0},
+        {"S starts again from the top", "T", "ab ab ab\n", search("ab") + typed("CC") + search("ab"), "ab ab ab", 0, 0,
+         1, 0},
+        {"a failed search keeps the page where it was, without highlight", "T", n60,
+         search("Line 10") + search("zzz"), "Line 10", -1, 0, 0, 1},
+        {"the highlight stays on its own row", "T", "xab\nab\n", search("ab"), "xab", 0, 1, 2, 0},
+        {"PgUp from a match on line 30 at line 30 shows lines 6-29 unhighlighted", "T", n60,
+         search("Line 30") + keys({PGUP}), "Line 06", -1, 0, 0, 0},
+        {"PgDn back shows line 30 on row 0, highlighted", "T", n60, search("Line 30") + keys({PGUP, PGDN}),
+         "Line 30", 0, 0, 6, 0},
+        {"scrolling keeps the match highlighted wherever its line is", "T", n60,
+         search("Line 30") + keys({UP, UP}), "Line 28", 2, 0, 6, 0},
+    };
+}
+
+class Search : public MachineTable<SearchCase> {};
+
+TEST_P(Search, HighlightsTheMatchAndPlacesItsLine)
+{
+    const SearchCase& c = row();
+    Outcome out = run(doc(c.title, c.body), c.keys);
+    ASSERT_FALSE(out.exit_status.has_value()) << c.what;
+    EXPECT_EQ(trimmed_row(out, 0), c.top) << c.what;
+    for (int r = 0; r < 25; ++r)
+        for (int col = 0; col < 80; ++col) {
+            bool lit = r == c.row && col >= c.first && col <= c.last;
+            ASSERT_EQ(out.attr(r, col) == HIGHLIGHT, lit) << c.what << ", row " << r << ", column " << col;
+        }
+    for (const Cell& cell : c.cells)
+        EXPECT_EQ(out.attr(cell.row, cell.col), cell.attr) << c.what << ", row " << cell.row << ", column " << cell.col;
+    EXPECT_EQ(out.beeps, c.beeps) << c.what;
+    EXPECT_EQ(out.bells, 0) << c.what;
+    EXPECT_EQ(trimmed_row(out, 24), c.title) << c.what << ": the title is back";
+    EXPECT_EQ(out.cursor_shape, 0x0200) << c.what;
+}
+RUN_TABLE_ON_EVERY_MACHINE(Search, SearchCase, search_cases());
+
+class SearchRuns : public OnEveryMachine {};
+RUN_ON_EVERY_MACHINE(SearchRuns);
+
+// C with no active search costs nothing: the same screen, no retrace waited
+// for, no sound, both after the last match and after an empty search.
+TEST_P(SearchRuns, CWithoutAnActiveSearchDrawsNothing)
+{
+    std::vector<uint8_t> image = doc("T", "xAAAx\n");
+    const std::vector<std::vector<Key>> inactive = {
+        search("aa") + typed("CC"),
+        search("aa") + std::vector<Key>{ch('S'), Key{CTRL_X}, Key{ENTER}},
+        {},
+    };
+    for (const auto& before_keys : inactive) {
+        Outcome before = run(image, before_keys);
+        Outcome after = run(image, before_keys + typed("CcC"));
+        EXPECT_TRUE(after.screen() == before.screen());
+        EXPECT_EQ(after.retraces, before.retraces);
+        EXPECT_EQ(after.beeps, before.beeps);
+    }
+}
+
+// A failed search draws the page once and sounds the tone once.
+TEST_P(SearchRuns, AFailedSearchRedrawsOnceAndBeepsOnce)
+{
+    std::vector<uint8_t> image = doc("T", numbered_body(60));
+    Outcome before = run(image, search("Line 10"));
+    Outcome after = run(image, search("Line 10") + search("zzz"));
+    EXPECT_EQ(after.beeps - before.beeps, 1);
+    EXPECT_EQ(after.retraces - before.retraces, 1 + 10) << "one page draw, then the tone's ten frames";
+}
+
+}  // namespace
+}  // namespace scenario
