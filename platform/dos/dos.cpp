@@ -1,0 +1,217 @@
+// The platform seam on DOS: INT 21h for the DOS services, INT 10h/11h/16h for
+// the BIOS, ports for the retrace and the speaker, and the video buffer and
+// document image through GS and FS (see hot.h).
+#include "platform/platform.h"
+
+// Set by the start-up code: paragraphs from the image's first byte to the
+// stack, the part of the program file the image may occupy.
+extern "C" uint16_t document_paragraphs;
+uint16_t document_paragraphs;
+
+extern "C" void critical_error_handler();  // start.S
+
+// A display whose status port does not answer (a monochrome adapter has no
+// port 0x3DA) must not hang wait_retrace: each phase gives up after about one
+// frame of port reads, 16384 reads of roughly a microsecond each.
+const uint16_t RETRACE_POLL_LIMIT = 16384;
+const uint16_t STATUS_PORT = 0x3DA;
+const uint8_t STATUS_RETRACE = 0x08;
+const uint16_t SPEAKER_PORT = 0x61;
+const uint8_t SPEAKER_ON = 0x03;           // timer 2 gate and speaker data
+const uint16_t TIMER_CONTROL_PORT = 0x43;
+const uint16_t TIMER_2_PORT = 0x42;
+const uint8_t BEEP_FRAMES = 10;
+
+// ---- Ports -------------------------------------------------------------------
+
+static inline uint8_t inb(uint16_t port)
+{
+    uint8_t value;
+    asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+static inline void outb(uint16_t port, uint8_t value)
+{
+    asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
+}
+
+// ---- DOS services ------------------------------------------------------------
+
+void console_write(const char* text)
+{
+    uint16_t ax = 0x0900;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(text) : "memory");
+}
+
+void console_char(uint8_t ch)
+{
+    uint16_t ax = 0x0200;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(ch));
+}
+
+void printer_char(uint8_t ch)
+{
+    uint16_t ax = 0x0500;
+    asm volatile("int $0x21" : "+a"(ax) : "d"(ch) : "memory");
+}
+
+uint16_t memory_alloc(uint16_t paragraphs)
+{
+    uint16_t ax = 0x4800;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "+b"(paragraphs), "=@ccc"(failed) : : "memory");
+    return failed ? 0 : ax;
+}
+
+void memory_free(uint16_t segment)
+{
+    uint16_t ax = 0x4900;
+    asm volatile("pushw %%es; mov %%bx, %%es; int $0x21; popw %%es" : "+a"(ax) : "b"(segment) : "cc", "memory");
+}
+
+FarPtr error_vector_read()
+{
+    uint16_t ax = 0x3524;
+    FarPtr vector;
+    asm volatile("pushw %%es; int $0x21; mov %%es, %%dx; popw %%es"
+                 : "+a"(ax), "=b"(vector.offset), "=d"(vector.segment));
+    return vector;
+}
+
+void error_vector_set(FarPtr handler)
+{
+    uint16_t ax = 0x2524;
+    asm volatile("pushw %%ds; mov %%cx, %%ds; int $0x21; popw %%ds"
+                 : "+a"(ax) : "c"(handler.segment), "d"(handler.offset) : "memory");
+}
+
+FarPtr error_handler_address()
+{
+    uint16_t cs;
+    asm("mov %%cs, %0" : "=r"(cs));
+    return FarPtr{(uint16_t)(uintptr_t)critical_error_handler, cs};
+}
+
+void program_exit(uint8_t code)
+{
+    asm volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | code)));
+    __builtin_unreachable();
+}
+
+// ---- BIOS ----------------------------------------------------------------------
+
+CursorState cursor_read()
+{
+    uint16_t ax = 0x0300;
+    CursorState cursor;
+    asm volatile("int $0x10" : "+a"(ax), "=c"(cursor.shape), "=d"(cursor.position) : "b"(0));
+    return cursor;
+}
+
+void cursor_set_position(uint16_t position)
+{
+    uint16_t ax = 0x0200;
+    asm volatile("int $0x10" : "+a"(ax) : "b"(0), "d"(position));
+}
+
+void cursor_set_shape(uint16_t shape)
+{
+    uint16_t ax = 0x0100;
+    asm volatile("int $0x10" : "+a"(ax) : "c"(shape));
+}
+
+uint16_t equipment_read()
+{
+    uint16_t ax;
+    asm volatile("int $0x11" : "=a"(ax));
+    return ax;
+}
+
+KeyCode key_read()
+{
+    uint16_t ax = 0x0000;
+    asm volatile("int $0x16" : "+a"(ax));
+    return ax;
+}
+
+bool key_check()
+{
+    uint16_t ax = 0x0100;
+    bool none;
+    asm volatile("int $0x16" : "+a"(ax), "=@ccz"(none));
+    return !none;
+}
+
+ShiftState shift_state_read()
+{
+    uint16_t ax = 0x0200;
+    asm volatile("int $0x16" : "+a"(ax));
+    return (ShiftState)ax;
+}
+
+// ---- Display and speaker ---------------------------------------------------------
+
+void wait_retrace()
+{
+    uint16_t left = RETRACE_POLL_LIMIT;
+    while ((inb(STATUS_PORT) & STATUS_RETRACE) && --left) {
+    }
+    left = RETRACE_POLL_LIMIT;
+    while (!(inb(STATUS_PORT) & STATUS_RETRACE) && --left) {
+    }
+}
+
+void beep()
+{
+    outb(SPEAKER_PORT, inb(SPEAKER_PORT) | SPEAKER_ON);
+    outb(TIMER_CONTROL_PORT, 0xB6);  // channel 2, low then high byte, square wave
+    outb(TIMER_2_PORT, 0x00);        // divisor 0x0400: about 1165 Hz
+    outb(TIMER_2_PORT, 0x04);
+    for (uint8_t frame = 0; frame < BEEP_FRAMES; ++frame) wait_retrace();
+    outb(SPEAKER_PORT, inb(SPEAKER_PORT) & ~SPEAKER_ON);
+}
+
+void video_select(uint16_t segment)
+{
+    asm volatile("mov %0, %%gs" : : "r"(segment) : "memory");
+}
+
+// The 2000 cells, 4000 bytes, from one segment's offset 0 to another's.
+static void copy_screen(uint16_t from, uint16_t to)
+{
+    asm volatile("pushw %%ds; pushw %%es; mov %%ax, %%ds; mov %%dx, %%es;"
+                 "xor %%si, %%si; xor %%di, %%di; mov $2000, %%cx; rep movsw;"
+                 "popw %%es; popw %%ds"
+                 : "+a"(from), "+d"(to) : : "cx", "si", "di", "memory");
+}
+
+static uint16_t video_segment()
+{
+    uint16_t gs;
+    asm volatile("mov %%gs, %0" : "=r"(gs));
+    return gs;
+}
+
+void video_save(uint16_t block_segment) { copy_screen(video_segment(), block_segment); }
+
+void video_restore(uint16_t block_segment) { copy_screen(block_segment, video_segment()); }
+
+uint32_t document_length() { return (uint32_t)document_paragraphs * 16; }
+
+// ---- What the compiler may call ---------------------------------------------------
+
+extern "C" void* memcpy(void* to, const void* from, size_t n)
+{
+    uint8_t* d = (uint8_t*)to;
+    const uint8_t* s = (const uint8_t*)from;
+    while (n--) *d++ = *s++;
+    return to;
+}
+
+extern "C" void* memset(void* to, int value, size_t n)
+{
+    uint8_t* d = (uint8_t*)to;
+    while (n--) *d++ = (uint8_t)value;
+    return to;
+}

@@ -1,0 +1,15 @@
+# The PC simulator: the real DOS program on the Unicorn engine, and the tests
+# that only the real program can answer (its file layout, start-up, memory,
+# vector, printer faults, the CPU check, the shipped programs).
+find_library(UNICORN_LIBRARY unicorn REQUIRED)
+
+add_library(simulator STATIC ${CMAKE_CURRENT_SOURCE_DIR}/simulator.cpp)
+target_include_directories(simulator PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(simulator PUBLIC selfdoc_tool dos_viewer ${UNICORN_LIBRARY} GTest::gtest)
+target_compile_options(simulator PRIVATE -Wall -Wextra)
+
+file(GLOB DOS_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/test_dos*.cpp)
+add_executable(dos_tests ${DOS_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/machine.cpp)
+target_link_libraries(dos_tests PRIVATE simulator GTest::gtest_main)
+target_compile_definitions(dos_tests PRIVATE DOS_BUILD_DIR="${CMAKE_BINARY_DIR}/dos")
+gtest_discover_tests(dos_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

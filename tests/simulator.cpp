@@ -1,0 +1,597 @@
+#include "tests/simulator.h"
+
+#include <gtest/gtest.h>
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/exe.h"
+
+namespace machine {
+
+namespace {
+
+// ---- The machine's memory ------------------------------------------------------
+
+constexpr uint32_t MEMORY_BYTES = 0x110000;  // 1 MiB and the area above it
+constexpr uint16_t DOS_SEGMENT = 0x0070;     // our DOS: the trap and its stack
+constexpr uint16_t TRAP_OFFSET = 0x0000;     // INT E0h: a critical-error handler returned
+constexpr uint8_t TRAP_INT = 0xE0;
+constexpr uint16_t DEVICE_HEADER_OFFSET = 0x0010;  // "PRN" for the handler's BP:SI
+constexpr uint16_t DOS_STACK_TOP = 0x0400;
+constexpr uint16_t PSP_SEGMENT = 0x0100;
+constexpr uint16_t MEMORY_END_SEGMENT = 0xA000;  // conventional memory ends here
+constexpr uint16_t COLOUR_SEGMENT = 0xB800;
+constexpr uint16_t MONO_SEGMENT = 0xB000;
+constexpr uint32_t SCREEN_BYTES = 4000;
+// Segment registers DOS leaves undefined start here, away from all memory
+// the program may use, so a missing set-up shows.
+constexpr uint16_t UNSET_SEGMENT = 0xE000;
+// Bits 4-5 give the display; the others (printer, serial port, coprocessor,
+// floppy) are there so that a test of the wrong bits shows.
+constexpr uint16_t EQUIPMENT_COLOUR = 0x4223;
+constexpr uint16_t EQUIPMENT_MONO = 0x4233;
+constexpr uint8_t PORT_61_OTHER_BITS = 0x30;
+constexpr uint64_t INSTRUCTION_LIMIT = 400'000'000;
+
+uint32_t linear(uint16_t segment, uint16_t offset) { return uint32_t{segment} * 16 + offset; }
+
+struct Block {
+    uint16_t segment;
+    uint16_t paragraphs;
+};
+
+// The state of one run; the hooks reach it through their user pointer.
+struct Run {
+    uc_engine* uc = nullptr;
+    const std::vector<Key>* keys = nullptr;
+    RunOptions options;
+    Cpu cpu = Cpu::i386;
+    bool status_port_floats = false;
+    Outcome outcome;
+    SimulatorReport report;
+
+    size_t next_key = 0;
+    uint8_t shift = 0;
+    std::vector<Block> blocks;  // the program's block first, then its allocations
+    size_t printer_calls = 0;
+
+    bool status_set = true;  // the last value read from 0x3DA had bit 3 set
+    uint8_t port_61 = PORT_61_OTHER_BITS;
+    uint8_t timer_control = 0;
+    int timer_bytes = 0;
+    uint16_t timer_divisor = 0;
+    long retraces_at_tone_start = 0;
+
+    bool fix_pushf = false;  // the instruction before was PUSHF
+
+    // A critical-error handler running: the program's registers at its
+    // INT 21h, and the registers the handler received.
+    bool in_handler = false;
+    std::map<int, uint32_t> caller_registers;
+    std::map<int, uint32_t> handler_registers;
+
+    // ---- Registers and memory ----
+
+    uint32_t reg(int id)
+    {
+        uint32_t value = 0;
+        uc_reg_read(uc, id, &value);
+        return value;
+    }
+    void set_reg(int id, uint32_t value) { uc_reg_write(uc, id, &value); }
+    uint8_t ah() { return static_cast<uint8_t>(reg(UC_X86_REG_AX) >> 8); }
+    uint8_t al() { return static_cast<uint8_t>(reg(UC_X86_REG_AX)); }
+    void set_al(uint8_t value) { set_reg(UC_X86_REG_AX, (reg(UC_X86_REG_AX) & 0xFF00) | value); }
+    void set_flag(uint32_t bit, bool on)
+    {
+        uint32_t flags = reg(UC_X86_REG_EFLAGS);
+        set_reg(UC_X86_REG_EFLAGS, on ? flags | bit : flags & ~bit);
+    }
+    uint8_t byte_at(uint32_t address)
+    {
+        uint8_t value = 0;
+        uc_mem_read(uc, address, &value, 1);
+        return value;
+    }
+    uint16_t word_at(uint32_t address) { return static_cast<uint16_t>(byte_at(address) | byte_at(address + 1) << 8); }
+    void put_word(uint32_t address, uint16_t value)
+    {
+        uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+        uc_mem_write(uc, address, bytes, 2);
+    }
+    Vector vector_24() { return Vector{word_at(0x24 * 4 + 2), word_at(0x24 * 4)}; }
+
+    std::string where()
+    {
+        std::ostringstream text;
+        text << std::hex << " at " << reg(UC_X86_REG_CS) << ":" << reg(UC_X86_REG_IP);
+        return text.str();
+    }
+
+    // A model violation: reported, and the run stops.
+    void fail(const std::string& what)
+    {
+        report.errors.push_back(what + where());
+        uc_emu_stop(uc);
+    }
+
+    // ---- Memory blocks ----
+
+    uint16_t block_end(const Block& block) { return static_cast<uint16_t>(block.segment + block.paragraphs); }
+
+    void allocate(uint16_t paragraphs)
+    {
+        ++report.allocations;
+        set_flag(1, true);  // carry: failure unless a block is found
+        if (options.alloc_fails) {
+            set_reg(UC_X86_REG_AX, 8);
+            set_reg(UC_X86_REG_BX, 0);
+            return;
+        }
+        std::vector<Block> sorted = blocks;
+        std::sort(sorted.begin(), sorted.end(), [](const Block& a, const Block& b) { return a.segment < b.segment; });
+        uint32_t candidate = block_end(sorted.front());
+        uint32_t largest = 0;
+        for (size_t i = 1; i <= sorted.size(); ++i) {
+            uint32_t next = i < sorted.size() ? sorted[i].segment : MEMORY_END_SEGMENT;
+            uint32_t gap = next - candidate;
+            if (gap >= paragraphs) {
+                blocks.push_back(Block{static_cast<uint16_t>(candidate), paragraphs});
+                set_reg(UC_X86_REG_AX, candidate);
+                set_flag(1, false);
+                return;
+            }
+            largest = std::max(largest, gap);
+            if (i < sorted.size()) candidate = block_end(sorted[i]);
+        }
+        set_reg(UC_X86_REG_AX, 8);
+        set_reg(UC_X86_REG_BX, largest);
+    }
+
+    void release(uint16_t segment)
+    {
+        for (size_t i = 1; i < blocks.size(); ++i) {
+            if (blocks[i].segment == segment) {
+                blocks.erase(blocks.begin() + static_cast<long>(i));
+                set_flag(1, false);
+                return;
+            }
+        }
+        fail("INT 21h/49h releases segment " + std::to_string(segment) + ", which no allocation returned");
+    }
+
+    bool writable(uint64_t address, int size)
+    {
+        uint64_t end = address + static_cast<uint64_t>(size);
+        for (const Block& block : blocks)
+            if (address >= linear(block.segment, 0) && end <= linear(block_end(block), 0)) return true;
+        for (uint16_t segment : {COLOUR_SEGMENT, MONO_SEGMENT}) {
+            if (address >= linear(segment, 0) && end <= linear(segment, 0) + SCREEN_BYTES) {
+                report.wrote_video = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // ---- The critical-error call ----
+
+    static constexpr int SAVED[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX,
+                                    UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP,
+                                    UC_X86_REG_CS,  UC_X86_REG_EIP, UC_X86_REG_DS,  UC_X86_REG_ES,
+                                    UC_X86_REG_SS,  UC_X86_REG_FS,  UC_X86_REG_GS,  UC_X86_REG_EFLAGS};
+
+    std::map<int, uint32_t> registers()
+    {
+        std::map<int, uint32_t> values;
+        for (int id : SAVED) values[id] = reg(id);
+        return values;
+    }
+
+    void load_registers(const std::map<int, uint32_t>& values)
+    {
+        // CS before EIP: in real mode writing CS also sets its base.
+        for (int id : SAVED)
+            if (id != UC_X86_REG_EIP) set_reg(id, values.at(id));
+        set_reg(UC_X86_REG_EIP, values.at(UC_X86_REG_EIP));
+    }
+
+    // DOS meets a failing printer: it calls the handler at vector 24h from
+    // its own stack, as for a character device (AH bit 7 set, BP:SI the
+    // device header, DI the error code "printer out of paper"), and the
+    // handler's IRET comes back to our trap.
+    void call_error_handler()
+    {
+        Vector handler = vector_24();
+        if (handler == Vector{USER_VECTOR_SEGMENT, USER_VECTOR_OFFSET}) {
+            fail("a printer fault while the user's critical-error handler is still installed");
+            return;
+        }
+        caller_registers = registers();
+        uint16_t sp = DOS_STACK_TOP - 6;
+        put_word(linear(DOS_SEGMENT, sp + 4), static_cast<uint16_t>(reg(UC_X86_REG_EFLAGS)));
+        put_word(linear(DOS_SEGMENT, sp + 2), DOS_SEGMENT);
+        put_word(linear(DOS_SEGMENT, sp), TRAP_OFFSET);
+        set_reg(UC_X86_REG_SS, DOS_SEGMENT);
+        set_reg(UC_X86_REG_ESP, sp);
+        set_reg(UC_X86_REG_DS, DOS_SEGMENT);
+        set_reg(UC_X86_REG_ES, DOS_SEGMENT);
+        set_reg(UC_X86_REG_EAX, 0xB800);  // character device; fail, retry and ignore allowed; AL unused
+        set_reg(UC_X86_REG_EDI, 0x0009);
+        set_reg(UC_X86_REG_EBP, DOS_SEGMENT);
+        set_reg(UC_X86_REG_ESI, DEVICE_HEADER_OFFSET);
+        set_reg(UC_X86_REG_EFLAGS, 0x0002);
+        set_reg(UC_X86_REG_CS, handler.segment);
+        set_reg(UC_X86_REG_EIP, handler.offset);
+        handler_registers = registers();
+        in_handler = true;
+        ++outcome.handler_calls;
+    }
+
+    void error_handler_returned()
+    {
+        in_handler = false;
+        std::map<int, uint32_t> now = registers();
+        now[UC_X86_REG_EIP] -= 2;  // the trap's INT instruction
+        for (int id : SAVED) {
+            uint32_t before = handler_registers[id], after = now[id];
+            if (id == UC_X86_REG_EAX) before &= 0xFFFF0000, after &= 0xFFFF0000;
+            if (id == UC_X86_REG_ESP) before += 6;  // IRET took flags, CS and IP
+            if (id == UC_X86_REG_CS) before = DOS_SEGMENT;
+            if (id == UC_X86_REG_EIP) before = TRAP_OFFSET;
+            if (id == UC_X86_REG_EFLAGS) continue;  // IRET brought DOS's flags back
+            if ((before & 0xFFFF) != (after & 0xFFFF) || before >> 16 != after >> 16) {
+                std::ostringstream text;
+                text << std::hex << "the critical-error handler changed register " << std::dec << id << std::hex
+                     << " from " << before << " to " << after;
+                fail(text.str());
+                return;
+            }
+        }
+        uint8_t answer = al();
+        if (answer == 0) ++outcome.handler_answers_ignore;
+        else fail("the critical-error handler answered " + std::to_string(answer) + ", not 0 (ignore)");
+        // The printer call completes as if it had succeeded; the byte is lost.
+        load_registers(caller_registers);
+    }
+
+    // ---- Services ----
+
+    void dos_service()
+    {
+        uint8_t function = ah();
+        uint16_t dx = static_cast<uint16_t>(reg(UC_X86_REG_DX));
+        switch (function) {
+        case 0x09: {
+            uint32_t address = linear(static_cast<uint16_t>(reg(UC_X86_REG_DS)), dx);
+            for (int n = 0;; ++n, ++address) {
+                if (n == 4000) return fail("INT 21h/09h text has no '$' in 4000 bytes");
+                char ch = static_cast<char>(byte_at(address));
+                if (ch == '$') break;
+                outcome.console += ch;
+            }
+            set_al('$');
+            return;
+        }
+        case 0x02:
+            if ((dx & 0xFF) == 0x07) ++outcome.bells;
+            else outcome.console += static_cast<char>(dx);
+            set_al(static_cast<uint8_t>(dx));
+            return;
+        case 0x05: {
+            size_t call = printer_calls++;
+            const std::vector<size_t>& faults = options.printer_faults;
+            if (std::find(faults.begin(), faults.end(), call) != faults.end()) return call_error_handler();
+            outcome.printer += static_cast<char>(dx);
+            return;
+        }
+        case 0x48:
+            return allocate(static_cast<uint16_t>(reg(UC_X86_REG_BX)));
+        case 0x49:
+            return release(static_cast<uint16_t>(reg(UC_X86_REG_ES)));
+        case 0x35: {
+            if (al() != 0x24) return fail("INT 21h/35h for vector " + std::to_string(al()));
+            Vector vector = vector_24();
+            set_reg(UC_X86_REG_ES, vector.segment);
+            set_reg(UC_X86_REG_BX, vector.offset);
+            return;
+        }
+        case 0x25: {
+            if (al() != 0x24) return fail("INT 21h/25h for vector " + std::to_string(al()));
+            Vector vector{static_cast<uint16_t>(reg(UC_X86_REG_DS)), dx};
+            put_word(0x24 * 4, vector.offset);
+            put_word(0x24 * 4 + 2, vector.segment);
+            report.vector_sets.push_back(vector);
+            return;
+        }
+        case 0x4C:
+            for (size_t i = 1; i < blocks.size(); ++i)
+                report.errors.push_back("memory block at segment " + std::to_string(blocks[i].segment) +
+                                        " still held at exit");
+            outcome.exit_status = al();
+            uc_emu_stop(uc);
+            return;
+        default:
+            return fail("unknown DOS service INT 21h/" + std::to_string(function) + "h");
+        }
+    }
+
+    void video_service()
+    {
+        uint8_t page = static_cast<uint8_t>(reg(UC_X86_REG_BX) >> 8);
+        switch (ah()) {
+        case 0x01:
+            outcome.cursor_shape = static_cast<uint16_t>(reg(UC_X86_REG_CX));
+            return;
+        case 0x02:
+            if (page != 0) return fail("INT 10h/02h for display page " + std::to_string(page));
+            outcome.cursor_position = static_cast<uint16_t>(reg(UC_X86_REG_DX));
+            return;
+        case 0x03:
+            if (page != 0) return fail("INT 10h/03h for display page " + std::to_string(page));
+            set_reg(UC_X86_REG_CX, outcome.cursor_shape);
+            set_reg(UC_X86_REG_DX, outcome.cursor_position);
+            set_reg(UC_X86_REG_AX, 0);  // some BIOSes clear AX
+            return;
+        default:
+            return fail("unknown video service INT 10h/" + std::to_string(ah()) + "h");
+        }
+    }
+
+    // The program waits for a key the script does not have: the run ends
+    // here, still waiting.
+    void script_over() { uc_emu_stop(uc); }
+
+    void keyboard_service()
+    {
+        bool waiting = next_key < keys->size();
+        switch (ah()) {
+        case 0x00:
+            if (!waiting) return script_over();
+            set_reg(UC_X86_REG_AX, (*keys)[next_key].code);
+            shift = (*keys)[next_key].shift;
+            ++next_key;
+            return;
+        case 0x01:
+            if (!waiting) return script_over();
+            set_reg(UC_X86_REG_AX, (*keys)[next_key].code);
+            set_flag(0x40, false);  // ZF clear: a key waits
+            return;
+        case 0x02:
+            set_al(shift);
+            return;
+        default:
+            return fail("unknown keyboard service INT 16h/" + std::to_string(ah()) + "h");
+        }
+    }
+
+    void interrupt(uint32_t number)
+    {
+        switch (number) {
+        case 0x21: return dos_service();
+        case 0x10: return video_service();
+        case 0x11: return set_reg(UC_X86_REG_AX, options.monochrome ? EQUIPMENT_MONO : EQUIPMENT_COLOUR);
+        case 0x16: return keyboard_service();
+        case TRAP_INT:
+            if (in_handler && reg(UC_X86_REG_CS) == DOS_SEGMENT && reg(UC_X86_REG_IP) == TRAP_OFFSET + 2)
+                return error_handler_returned();
+            return fail("INT E0h outside the critical-error trap");
+        default:
+            return fail("unknown interrupt " + std::to_string(number));
+        }
+    }
+
+    // ---- Ports ----
+
+    uint32_t port_in(uint32_t port)
+    {
+        if (port == 0x3DA) {
+            if (status_port_floats && options.monochrome) return 0xFF;
+            // Each read flips the retrace bit, so every wait_retrace sees the
+            // end of one retrace and the start of the next.
+            status_set = !status_set;
+            if (status_set) ++outcome.retraces;
+            return status_set ? 0x08 : 0x01;
+        }
+        if (port == 0x61) return port_61;
+        fail("IN from unknown port " + std::to_string(port));
+        return 0xFF;
+    }
+
+    void port_out(uint32_t port, uint8_t value)
+    {
+        if (port == 0x61) {
+            if ((value & 0xFC) != (port_61 & 0xFC)) return fail("port 0x61 write changes bits 2-7");
+            bool was_on = (port_61 & 3) == 3, on = (value & 3) == 3;
+            if (on && !was_on) retraces_at_tone_start = outcome.retraces;
+            if (was_on && (value & 3) == 0) {
+                if (timer_control != 0xB6 || timer_bytes != 2 || timer_divisor != 0x0400)
+                    return fail("speaker switched off without the 0xB6/0x0400 tone programmed");
+                if (outcome.retraces - retraces_at_tone_start != 10)
+                    return fail("the tone lasted " + std::to_string(outcome.retraces - retraces_at_tone_start) +
+                                " retraces, not 10");
+                ++outcome.beeps;
+                timer_bytes = 0;
+            }
+            port_61 = value;
+            return;
+        }
+        if (port == 0x43) {
+            timer_control = value;
+            timer_bytes = 0;
+            timer_divisor = 0;
+            return;
+        }
+        if (port == 0x42) {
+            if (timer_bytes == 2) return fail("a third byte to timer channel 2");
+            timer_divisor = static_cast<uint16_t>(timer_divisor | value << (8 * timer_bytes++));
+            return;
+        }
+        fail("OUT to unknown port " + std::to_string(port));
+    }
+
+    // ---- Every instruction ----
+
+    void instruction(uint64_t address)
+    {
+        if (++outcome.instructions > INSTRUCTION_LIMIT) return fail("instruction limit reached");
+        // An older processor's FLAGS as PUSHF stores them: the 8086 always
+        // sets bits 12-15; the 286 in real mode always clears them.
+        if (fix_pushf) {
+            fix_pushf = false;
+            uint32_t top = linear(static_cast<uint16_t>(reg(UC_X86_REG_SS)), static_cast<uint16_t>(reg(UC_X86_REG_SP)));
+            uint16_t flags = word_at(top);
+            put_word(top, cpu == Cpu::i8086 ? flags | 0xF000 : flags & 0x0FFF);
+        }
+        if (cpu != Cpu::i386 && byte_at(static_cast<uint32_t>(address)) == 0x9C) fix_pushf = true;
+    }
+};
+
+constexpr int Run::SAVED[];
+
+void on_interrupt(uc_engine*, uint32_t number, void* run) { static_cast<Run*>(run)->interrupt(number); }
+
+uint32_t on_in(uc_engine*, uint32_t port, int, void* run) { return static_cast<Run*>(run)->port_in(port); }
+
+void on_out(uc_engine*, uint32_t port, int, uint32_t value, void* run)
+{
+    static_cast<Run*>(run)->port_out(port, static_cast<uint8_t>(value));
+}
+
+void on_code(uc_engine*, uint64_t address, uint32_t, void* run) { static_cast<Run*>(run)->instruction(address); }
+
+bool on_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* data)
+{
+    Run& run = *static_cast<Run*>(data);
+    if (!run.writable(address, size)) {
+        std::ostringstream text;
+        text << std::hex << "write of " << size << " bytes at linear " << address << ", outside the program's memory";
+        run.fail(text.str());
+    }
+    return true;
+}
+
+void check(uc_err err, const char* what)
+{
+    if (err != UC_ERR_OK) throw std::runtime_error(std::string("unicorn: ") + what + ": " + uc_strerror(err));
+}
+
+uint16_t header_word(const std::vector<uint8_t>& exe, size_t offset)
+{
+    return static_cast<uint16_t>(exe.at(offset) | exe.at(offset + 1) << 8);
+}
+
+}  // namespace
+
+Outcome Simulator::run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, const RunOptions& options)
+{
+    return run_exe(selfdoc::build_exe(selfdoc::dos_viewer_binary(), image), keys, options);
+}
+
+// Loads the program as DOS does: PSP, load module right behind it,
+// relocations, a block sized by the header's minimum and maximum, the rest of
+// conventional memory free; then runs it until it exits or waits for a key
+// that the script no longer has.
+Outcome Simulator::run_exe(const std::vector<uint8_t>& exe, const std::vector<Key>& keys, const RunOptions& options)
+{
+    Run run;
+    run.keys = &keys;
+    run.options = options;
+    run.cpu = cpu;
+    run.status_port_floats = status_port_floats;
+    run.outcome.monochrome = options.monochrome;
+    run.outcome.cursor_position = USER_CURSOR_POSITION;
+    run.outcome.cursor_shape = USER_CURSOR_SHAPE;
+    run.shift = options.initial_shift;
+
+    if (exe.size() < 28 || exe[0] != 'M' || exe[1] != 'Z') throw std::runtime_error("not an MZ program file");
+    size_t pages = header_word(exe, 4), last = header_word(exe, 2);
+    size_t file_bytes = (pages - 1) * 512 + (last ? last : 512);
+    size_t module_start = 16 * size_t{header_word(exe, 8)};
+    if (pages == 0 || file_bytes > exe.size() || module_start > file_bytes)
+        throw std::runtime_error("MZ header sizes do not match the file");
+    size_t module_bytes = file_bytes - module_start;
+    uint16_t load = PSP_SEGMENT + 0x10;
+    uint32_t needed = static_cast<uint32_t>(0x10 + (module_bytes + 15) / 16);
+    uint32_t available = MEMORY_END_SEGMENT - PSP_SEGMENT;
+    uint32_t min_alloc = header_word(exe, 10), max_alloc = header_word(exe, 12);
+    if (needed + min_alloc > available) throw std::runtime_error("program too large for conventional memory");
+    uint32_t block = needed + std::min(max_alloc, available - needed);
+    run.blocks.push_back(Block{PSP_SEGMENT, static_cast<uint16_t>(block)});
+    run.report.psp_segment = PSP_SEGMENT;
+    run.report.load_segment = load;
+
+    uc_engine* uc = nullptr;
+    check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc), "open");
+    run.uc = uc;
+    check(uc_mem_map(uc, 0, MEMORY_BYTES, UC_PROT_ALL), "map");
+
+    std::vector<uint8_t> module(exe.begin() + static_cast<long>(module_start), exe.begin() + static_cast<long>(file_bytes));
+    size_t relocations = header_word(exe, 6), table = header_word(exe, 24);
+    for (size_t i = 0; i < relocations; ++i) {
+        size_t at = 16 * size_t{header_word(exe, table + 4 * i + 2)} + header_word(exe, table + 4 * i);
+        uint16_t value = static_cast<uint16_t>(module.at(at) | module.at(at + 1) << 8);
+        value = static_cast<uint16_t>(value + load);
+        module[at] = static_cast<uint8_t>(value);
+        module[at + 1] = static_cast<uint8_t>(value >> 8);
+    }
+    uc_mem_write(uc, linear(load, 0), module.data(), module.size());
+    uint8_t psp[4] = {0xCD, 0x20, static_cast<uint8_t>(PSP_SEGMENT + block), static_cast<uint8_t>((PSP_SEGMENT + block) >> 8)};
+    uc_mem_write(uc, linear(PSP_SEGMENT, 0), psp, sizeof psp);
+
+    uint8_t trap[2] = {0xCD, TRAP_INT};
+    uc_mem_write(uc, linear(DOS_SEGMENT, TRAP_OFFSET), trap, sizeof trap);
+    const uint8_t device[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 0, 0, 0, 0, 'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '};
+    uc_mem_write(uc, linear(DOS_SEGMENT, DEVICE_HEADER_OFFSET), device, sizeof device);
+    run.put_word(0x24 * 4, USER_VECTOR_OFFSET);
+    run.put_word(0x24 * 4 + 2, USER_VECTOR_SEGMENT);
+    std::array<uint8_t, 4000> screen = user_screen();
+    uc_mem_write(uc, linear(options.monochrome ? MONO_SEGMENT : COLOUR_SEGMENT, 0), screen.data(), screen.size());
+
+    run.set_reg(UC_X86_REG_SS, load + header_word(exe, 14));
+    run.set_reg(UC_X86_REG_ESP, header_word(exe, 16));
+    run.set_reg(UC_X86_REG_DS, PSP_SEGMENT);
+    run.set_reg(UC_X86_REG_ES, PSP_SEGMENT);
+    run.set_reg(UC_X86_REG_FS, UNSET_SEGMENT);
+    run.set_reg(UC_X86_REG_GS, UNSET_SEGMENT);
+    run.set_reg(UC_X86_REG_EFLAGS, 0x0202);
+    uint16_t cs = static_cast<uint16_t>(load + header_word(exe, 22)), ip = header_word(exe, 20);
+    run.set_reg(UC_X86_REG_CS, cs);
+    run.set_reg(UC_X86_REG_EIP, ip);
+
+    uc_hook hook;
+    check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(on_interrupt), &run, 1, 0), "interrupt hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_in), &run, 1, 0, UC_X86_INS_IN), "in hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_out), &run, 1, 0, UC_X86_INS_OUT),
+          "out hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(on_code), &run, 1, 0), "code hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(on_write), &run, 1, 0), "write hook");
+
+    // In 16-bit mode the start is given as the linear address CS * 16 + IP;
+    // the end address is one no program reaches.
+    uc_err err = uc_emu_start(uc, linear(cs, ip), MEMORY_BYTES - 1, 0, 0);
+    if (err != UC_ERR_OK) {
+        std::ostringstream text;
+        text << "the program stopped the processor: " << uc_strerror(err);
+        run.report.errors.push_back(text.str() + run.where());
+    }
+    if (run.in_handler) run.report.errors.push_back("the critical-error handler never returned");
+
+    uc_mem_read(uc, linear(COLOUR_SEGMENT, 0), run.outcome.colour.data(), SCREEN_BYTES);
+    uc_mem_read(uc, linear(MONO_SEGMENT, 0), run.outcome.mono.data(), SCREEN_BYTES);
+    Vector vector = run.vector_24();
+    run.outcome.vector_offset = vector.offset;
+    run.outcome.vector_segment = vector.segment;
+    uc_close(uc);
+
+    for (const std::string& error : run.report.errors) ADD_FAILURE() << "PC simulator: " << error;
+    report_ = run.report;
+    return run.outcome;
+}
+
+}  // namespace machine

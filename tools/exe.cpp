@@ -1,0 +1,114 @@
+#include "tools/exe.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace selfdoc {
+
+namespace {
+
+size_t paragraph_up(size_t n) { return (n + 15) / 16 * 16; }
+
+uint16_t word_at(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+void put_word(std::vector<uint8_t>& bytes, size_t offset, size_t value)
+{
+    bytes[offset] = static_cast<uint8_t>(value);
+    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// MZ header fields, by byte offset.
+enum : size_t {
+    MZ_LAST_PAGE_BYTES = 2,
+    MZ_PAGES = 4,
+    MZ_RELOCATIONS = 6,
+    MZ_HEADER_PARAGRAPHS = 8,
+    MZ_MIN_ALLOC = 10,
+    MZ_MAX_ALLOC = 12,
+    MZ_SS = 14,
+    MZ_SP = 16,
+    MZ_IP = 20,
+    MZ_CS = 22,
+    MZ_RELOCATION_TABLE = 24,
+};
+
+// One paragraph beyond the program image at most: both 0 would make DOS load
+// the program high, and more would take memory the save buffer needs.
+constexpr size_t EXTRA_PARAGRAPHS = 1;
+
+std::runtime_error exe_error(const std::string& what) { return std::runtime_error("DOS program file: " + what); }
+
+}  // namespace
+
+std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image)
+{
+    if (viewer.size() < VIEWER_IMAGE_PARAGRAPH_OFFSET + 2)
+        throw std::runtime_error("viewer binary is only " + std::to_string(viewer.size()) + " bytes long");
+    size_t image_offset = 16 * size_t{word_at(viewer, VIEWER_IMAGE_PARAGRAPH_OFFSET)};
+    if (image_offset != paragraph_up(viewer.size()))
+        throw std::runtime_error("viewer binary of " + std::to_string(viewer.size()) +
+                                 " bytes declares its document image at byte " + std::to_string(image_offset) +
+                                 ", not at the next paragraph boundary");
+    size_t stack_offset = paragraph_up(image_offset + image.size());
+    size_t program_bytes = stack_offset + EXE_STACK_BYTES;
+    if (program_bytes > EXE_SEGMENT_BYTES)
+        throw std::runtime_error("program too large: viewer " + std::to_string(viewer.size()) +
+                                 " bytes + document image " + std::to_string(image.size()) +
+                                 " bytes + stack " + std::to_string(EXE_STACK_BYTES) + " bytes take " +
+                                 std::to_string(program_bytes) + " bytes with paragraph padding, " +
+                                 std::to_string(program_bytes - EXE_SEGMENT_BYTES) + " more than the " +
+                                 std::to_string(EXE_SEGMENT_BYTES) + " bytes of one segment");
+
+    std::vector<uint8_t> exe(EXE_HEADER_BYTES + program_bytes, 0);
+    size_t file_bytes = exe.size();
+    exe[0] = 'M';
+    exe[1] = 'Z';
+    put_word(exe, MZ_LAST_PAGE_BYTES, file_bytes % 512);
+    put_word(exe, MZ_PAGES, (file_bytes + 511) / 512);
+    put_word(exe, MZ_RELOCATIONS, 0);
+    put_word(exe, MZ_HEADER_PARAGRAPHS, EXE_HEADER_BYTES / 16);
+    put_word(exe, MZ_MIN_ALLOC, EXTRA_PARAGRAPHS);
+    put_word(exe, MZ_MAX_ALLOC, EXTRA_PARAGRAPHS);
+    put_word(exe, MZ_SS, stack_offset / 16);
+    put_word(exe, MZ_SP, EXE_STACK_BYTES);
+    put_word(exe, MZ_IP, 0);
+    put_word(exe, MZ_CS, 0);
+    put_word(exe, MZ_RELOCATION_TABLE, 0x1C);
+    std::copy(viewer.begin(), viewer.end(), exe.begin() + EXE_HEADER_BYTES);
+    std::copy(image.begin(), image.end(), exe.begin() + EXE_HEADER_BYTES + image_offset);
+    return exe;
+}
+
+bool is_exe(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+
+std::vector<uint8_t> extract_image(const std::vector<uint8_t>& exe)
+{
+    if (exe.size() < EXE_HEADER_BYTES || !is_exe(exe))
+        throw exe_error("no MZ header in the first " + std::to_string(EXE_HEADER_BYTES) + " bytes");
+    size_t pages = word_at(exe, MZ_PAGES);
+    size_t last = word_at(exe, MZ_LAST_PAGE_BYTES);
+    size_t file_bytes = pages == 0 ? 0 : (pages - 1) * 512 + (last ? last : 512);
+    if (file_bytes > exe.size())
+        throw exe_error("header gives " + std::to_string(file_bytes) + " bytes, the file holds " +
+                        std::to_string(exe.size()));
+    size_t module = 16 * size_t{word_at(exe, MZ_HEADER_PARAGRAPHS)};
+    if (module + VIEWER_IMAGE_PARAGRAPH_OFFSET + 2 > file_bytes)
+        throw exe_error("the program ends at byte " + std::to_string(file_bytes) + " inside its own header");
+    size_t image_start = module + 16 * size_t{word_at(exe, module + VIEWER_IMAGE_PARAGRAPH_OFFSET)};
+    size_t stack_start = module + 16 * size_t{word_at(exe, MZ_SS)};
+    if (image_start + 4 > stack_start || stack_start > file_bytes)
+        throw exe_error("no document image between byte " + std::to_string(image_start) + " and the stack at byte " +
+                        std::to_string(stack_start));
+    size_t image_bytes = 4 + 2 * size_t{word_at(exe, image_start + 2)};
+    if (image_start + image_bytes > stack_start)
+        throw exe_error("the document image at byte " + std::to_string(image_start) + " claims " +
+                        std::to_string(image_bytes) + " bytes, reaching past the stack at byte " +
+                        std::to_string(stack_start));
+    return std::vector<uint8_t>(exe.begin() + image_start, exe.begin() + image_start + image_bytes);
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,35 @@
+// The DOS program file: the viewer's code and variables, the document image
+// from the next paragraph boundary, then the 256-byte stack, behind a
+// 32-byte MZ header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace selfdoc {
+
+constexpr size_t EXE_HEADER_BYTES = 32;
+constexpr size_t EXE_STACK_BYTES = 256;
+// Code, variables, image and stack share one 64 KiB segment.
+constexpr size_t EXE_SEGMENT_BYTES = 65536;
+// Offset in the viewer binary of the word that gives the image's paragraph.
+constexpr size_t VIEWER_IMAGE_PARAGRAPH_OFFSET = 2;
+
+// The DOS viewer's bytes (code, constants, variables), built into the tool.
+std::vector<uint8_t> dos_viewer_binary();
+
+// Joins the viewer and a document image into an MZ executable. Throws
+// std::runtime_error, saying what and by how many bytes, when the viewer
+// binary is malformed or the whole program does not fit one segment.
+std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image);
+
+// The file starts with the MZ signature.
+bool is_exe(const std::vector<uint8_t>& bytes);
+
+// The document image inside a program file written by build_exe: from its
+// first byte through the last word its word_count covers. Throws
+// std::runtime_error saying what is wrong and where.
+std::vector<uint8_t> extract_image(const std::vector<uint8_t>& exe);
+
+}  // namespace selfdoc
