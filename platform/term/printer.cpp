@@ -1,0 +1,92 @@
+#include "platform/term/printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+std::string job;
+
+// How long lp may keep the pipe full before the rest of the job is dropped,
+// so that a stuck spooler cannot hang the viewer.
+const int STALL_LIMIT_MS = 3000;
+
+pid_t start_lp(int* input)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    // lp reports the job number; it must not scribble on the viewer's screen.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char lp[] = "lp";
+    char* argv[] = {lp, nullptr};
+    // The viewer ignores SIGPIPE; lp gets the default back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid;
+    int failed = posix_spawnp(&pid, "lp", &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (failed) {
+        close(fds[1]);
+        return -1;
+    }
+    *input = fds[1];
+    return pid;
+}
+
+void write_job(int fd)
+{
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    size_t done = 0;
+    while (done < job.size()) {
+        ssize_t n = write(fd, job.data() + done, job.size() - done);
+        if (n > 0) {
+            done += (size_t)n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return;  // lp has gone: EPIPE
+        pollfd p{fd, POLLOUT, 0};
+        int ready = poll(&p, 1, STALL_LIMIT_MS);
+        if (ready == 0) return;
+        if (ready < 0 && errno != EINTR) return;
+    }
+}
+
+}  // namespace
+
+void spool_byte(uint8_t byte) { job.push_back((char)byte); }
+
+void spool_finish()
+{
+    if (job.empty()) return;
+    int fd;
+    pid_t pid = start_lp(&fd);
+    if (pid > 0) {
+        write_job(fd);
+        close(fd);
+    }
+    job.clear();
+    // lp finishes on its own; collect whichever earlier runs have ended.
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}

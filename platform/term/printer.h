@@ -1,0 +1,11 @@
+// The printer of the terminal port: the system's print spooler, lp.
+#pragma once
+
+#include <cstdint>
+
+// Adds one byte to the current print job.
+void spool_byte(uint8_t byte);
+
+// Hands the current job, if any, to lp. When lp is missing, fails or stops
+// reading, the job is dropped without a word, like a printer off line.
+void spool_finish();

@@ -1,0 +1,158 @@
+// The platform seam on a Linux terminal. The core writes its 2000 cells and
+// moves its cursor exactly as on a PC; they are shown through curses right
+// before every wait for a key, a bell, and resize. Memory, the critical-error
+// vector and the retrace have no counterpart here and only keep up the
+// appearances the core relies on.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/platform.h"
+#include "platform/term/printer.h"
+#include "platform/term/terminal.h"
+#include "platform/term/terminal_io.h"
+#include "viewer/viewer.h"
+
+uint8_t* video_cells;
+const uint8_t* document_bytes;
+PcScreen pc_screen;
+
+namespace {
+
+const uint16_t SAVE_SEGMENT = 0x2000;  // any non-zero segment will do
+const uint16_t NORMAL_CURSOR = 0x0607;
+const uint8_t SHIFT_BITS = 0x03;       // right and left Shift, cleared together
+const uint8_t LEFT_SHIFT = 0x02;
+const uint8_t INSERT_BIT = 0x80;
+
+uint32_t image_length;
+uint8_t save_block[sizeof pc_screen.cells];
+bool save_block_held;
+FarPtr error_vector;
+
+std::deque<PcKey> typed;
+uint8_t shift_state = INSERT_BIT;  // the terminal starts in insert mode
+bool checked_since_read;
+
+// Waits until at least one key is typed.
+void wait_for_key()
+{
+    while (typed.empty()) {
+        terminal_wait_for_input();
+        terminal_take_keys(typed);
+    }
+}
+
+}  // namespace
+
+[[noreturn]] void run_terminal_viewer(const std::vector<uint8_t>& image)
+{
+    document_bytes = image.data();
+    image_length = (uint32_t)image.size();
+    std::memset(pc_screen.cells, 0, sizeof pc_screen.cells);
+    for (size_t i = 1; i < sizeof pc_screen.cells; i += 2) pc_screen.cells[i] = 0x07;
+    pc_screen.cursor_position = 0;
+    pc_screen.cursor_shape = NORMAL_CURSOR;
+    terminal_catch_signals();
+    viewer_main();
+}
+
+// ---- DOS services ----------------------------------------------------------
+
+void console_write(const char* text)
+{
+    const char* end = std::strchr(text, '$');
+    std::fwrite(text, 1, end ? (size_t)(end - text) : std::strlen(text), stdout);
+    std::fflush(stdout);
+}
+
+void console_char(uint8_t ch)
+{
+    if (ch == 0x07) terminal_bell();
+}
+
+void printer_char(uint8_t ch) { spool_byte(ch); }
+
+uint16_t memory_alloc(uint16_t paragraphs)
+{
+    if (save_block_held || paragraphs * 16u > sizeof save_block + 16u) return 0;
+    save_block_held = true;
+    return SAVE_SEGMENT;
+}
+
+void memory_free(uint16_t) { save_block_held = false; }
+
+FarPtr error_vector_read() { return error_vector; }
+void error_vector_set(FarPtr handler) { error_vector = handler; }
+FarPtr error_handler_address() { return FarPtr{0x0024, SAVE_SEGMENT - 1}; }
+
+[[noreturn]] void program_exit(uint8_t code)
+{
+    // The user's screen comes back with the terminal's own alternate
+    // screen, so the restored cells need not be drawn first.
+    spool_finish();
+    terminal_end();
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+// ---- BIOS and hardware -----------------------------------------------------
+
+// The core's first look at the cursor is where it takes over the screen:
+// curses starts here and not earlier, so that a refusal before it (the
+// damaged-document message) leaves the terminal as it was.
+CursorState cursor_read()
+{
+    terminal_start();
+    return CursorState{pc_screen.cursor_position, pc_screen.cursor_shape};
+}
+
+void cursor_set_position(uint16_t position) { pc_screen.cursor_position = position; }
+void cursor_set_shape(uint16_t shape) { pc_screen.cursor_shape = shape; }
+
+uint16_t equipment_read() { return 0x0020; }  // initial mode 80x25 colour
+
+KeyCode key_read()
+{
+    spool_finish();
+    terminal_take_keys(typed);
+    wait_for_key();
+    PcKey key = typed.front();
+    typed.pop_front();
+    checked_since_read = false;
+    shift_state = (uint8_t)((shift_state & ~SHIFT_BITS) | (key.shifted ? LEFT_SHIFT : 0));
+    if (key.code == KEY_CODE_INSERT) shift_state ^= INSERT_BIT;
+    return key.code;
+}
+
+// Answers at once the first time after a key read, which lets the viewer
+// empty the keyboard buffer. Asked again without a key read in between,
+// the caller is polling for a key: then it waits for one, asleep.
+bool key_check()
+{
+    spool_finish();
+    terminal_take_keys(typed);
+    if (!typed.empty()) return true;
+    if (!checked_since_read) {
+        checked_since_read = true;
+        return false;
+    }
+    wait_for_key();
+    return true;
+}
+
+ShiftState shift_state_read() { return shift_state; }
+
+// A terminal has no retrace to wait for; curses paces its own output.
+void wait_retrace() {}
+
+void beep() { terminal_bell(); }
+
+// Both segments select the same cells.
+void video_select(uint16_t) { video_cells = pc_screen.cells; }
+
+void video_save(uint16_t) { std::memcpy(save_block, pc_screen.cells, sizeof save_block); }
+void video_restore(uint16_t) { std::memcpy(pc_screen.cells, save_block, sizeof save_block); }
+
+uint32_t document_length() { return image_length; }

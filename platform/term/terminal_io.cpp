@@ -1,0 +1,339 @@
+#include "platform/term/terminal_io.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/term/colours.h"
+#include "platform/term/terminal.h"
+#include "tools/cp437.h"
+
+namespace {
+
+const int SCREEN_ROWS = 25;
+const int SCREEN_COLS = 80;
+
+// Esc alone must answer at once; the rest of an escape sequence arrives
+// well within this many milliseconds.
+const int ESCAPE_DELAY_MS = 25;
+
+const char TOO_SMALL_NOTICE[] = "Terminal too small: 80x25 needed";
+
+bool started;
+bool too_small;
+int colours;              // 0: no colour
+attr_t attrs_of[256];     // curses attributes of each PC attribute
+short pair_of[256];       // colour pair of each PC attribute
+int shown_visibility = -1;
+
+volatile sig_atomic_t quit_signal;
+volatile sig_atomic_t resized;
+int wake_pipe[2] = {-1, -1};
+
+// The terminal's save and restore cursor sequences. Curses sends a carriage
+// return after leaving the alternate screen, which would put the user's
+// cursor in column 0; restoring it once more puts it back where it was.
+std::string user_cursor_save;
+std::string user_cursor_restore;
+
+const char* capability(const char* name)
+{
+    const char* s = tigetstr(name);
+    return s == nullptr || s == (const char*)-1 ? nullptr : s;
+}
+
+// ---- failures before the screen is taken --------------------------------
+
+[[noreturn]] void refuse(int status, const char* format, ...)
+{
+    std::fprintf(stderr, "%s: ", program_invocation_short_name);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    std::exit(status);
+}
+
+void check_terminal()
+{
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        refuse(EXIT_NOT_A_TERMINAL, "standard input and standard output must be a terminal");
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == 0) refuse(EXIT_NOT_A_TERMINAL, "TERM is not set");
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
+        refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' is unknown", type);
+    bool can_move = capability("cup") != nullptr;
+    if (capability("sc") && capability("rc")) {
+        user_cursor_save = capability("sc");
+        user_cursor_restore = capability("rc");
+    }
+    del_curterm(cur_term);
+    if (!can_move) refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' cannot place the cursor", type);
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+        (size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS))
+        refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal has %d columns and %d rows; 80x25 are needed",
+               size.ws_col, size.ws_row);
+}
+
+// The glyphs are Unicode; a locale without UTF-8 falls back to C.UTF-8.
+void use_utf8()
+{
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// ---- drawing -------------------------------------------------------------
+
+void prepare_styles()
+{
+    colours = 0;
+    if (has_colors()) {
+        start_color();
+        colours = COLORS;
+    }
+    short pair_by_colours[16][8] = {};
+    short next_pair = 1;
+    for (int a = 0; a < 256; ++a) {
+        CellStyle s = cell_style((uint8_t)a, colours);
+        attrs_of[a] = (s.bold ? A_BOLD : 0) | (s.blink ? A_BLINK : 0) | (s.reverse ? A_REVERSE : 0) |
+                      (s.underline ? A_UNDERLINE : 0);
+        pair_of[a] = 0;
+        if (colours == 0) continue;
+        short& pair = pair_by_colours[s.fg & 15][s.bg & 7];
+        if (pair == 0 && next_pair < COLOR_PAIRS) {
+            init_pair(next_pair, s.fg, s.bg);
+            pair = next_pair++;
+        }
+        pair_of[a] = pair;
+    }
+}
+
+// Cursor visibility from the BIOS shape: start line after end line (or
+// bit 5 of the start) hides it; a start line above 6 is the thin cursor,
+// anything taller the very visible one.
+int visibility_of(uint16_t shape)
+{
+    int start = shape >> 8, end = shape & 0x1F;
+    if ((start & 0x20) || (start & 0x1F) > end) return 0;
+    return (start & 0x1F) >= 6 ? 1 : 2;
+}
+
+void set_visibility(int visibility)
+{
+    if (visibility == shown_visibility) return;
+    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    shown_visibility = visibility;
+}
+
+void show_notice()
+{
+    erase();
+    set_visibility(0);
+    mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS);
+    refresh();
+}
+
+void adapt_to_size()
+{
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return;
+    resize_term(size.ws_row, size.ws_col);
+    too_small = size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS;
+    erase();
+    clearok(curscr, TRUE);
+    terminal_present();
+}
+
+// ---- signals ---------------------------------------------------------------
+
+void on_signal(int signal_number)
+{
+    int saved_errno = errno;
+    if (signal_number == SIGWINCH) resized = 1;
+    else quit_signal = signal_number;
+    char byte = 0;
+    if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+[[noreturn]] void end_by_signal(int signal_number)
+{
+    terminal_end();
+    std::signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    _exit(128 + signal_number);
+}
+
+// ---- keys ------------------------------------------------------------------
+
+// An escape sequence that curses does not know would otherwise arrive as a
+// lone Esc, which quits the viewer; its remaining bytes are already waiting.
+void skip_escape_sequence(wint_t introducer)
+{
+    wint_t ch;
+    if (introducer == 'O') {
+        wget_wch(stdscr, &ch);
+        return;
+    }
+    for (int i = 0; i < 16; ++i) {
+        int r = wget_wch(stdscr, &ch);
+        if (r == ERR || (r == OK && ch >= 0x40 && ch <= 0x7E)) return;
+    }
+}
+
+PcKey key_of_character(wint_t ch)
+{
+    if (ch == 0x1B) {
+        wint_t next;
+        int r = wget_wch(stdscr, &next);
+        if (r == OK && (next == '[' || next == 'O')) {
+            skip_escape_sequence(next);
+            return {0, false};
+        }
+        if (r == OK) unget_wch((wchar_t)next);
+        else if (r == KEY_CODE_YES) ungetch((int)next);
+    }
+    return pc_key_from_character((char32_t)ch);
+}
+
+}  // namespace
+
+// ---- the interface ---------------------------------------------------------
+
+void terminal_catch_signals()
+{
+    if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    struct sigaction action{};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) {
+        struct sigaction old{};
+        sigaction(s, nullptr, &old);
+        // A program started with SIGINT or SIGHUP ignored (nohup, a
+        // background job) keeps ignoring it.
+        if (old.sa_handler == SIG_IGN && s != SIGWINCH) continue;
+        sigaction(s, &action, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void terminal_start()
+{
+    if (started) return;
+    check_terminal();
+    use_utf8();
+    set_escdelay(ESCAPE_DELAY_MS);
+    std::fputs(user_cursor_save.c_str(), stdout);
+    std::fflush(stdout);
+    if (newterm(nullptr, stdout, stdin) == nullptr)
+        refuse(EXIT_NOT_A_TERMINAL, "cannot start the terminal screen");
+    started = true;
+    // Raw input so that Ctrl+Q and Ctrl+S reach the search field instead of
+    // the terminal's flow control, but Ctrl+C still interrupts.
+    raw();
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_lflag |= ISIG;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        def_prog_mode();
+    }
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    prepare_styles();
+    learn_shifted_arrows();
+    too_small = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+}
+
+void terminal_present()
+{
+    if (!started) return;
+    if (too_small) {
+        show_notice();
+        return;
+    }
+    cchar_t row[SCREEN_COLS];
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            const uint8_t* cell = pc_screen.cells + 2 * (r * SCREEN_COLS + c);
+            wchar_t glyph[2] = {(wchar_t)CP437_TO_UNICODE[cell[0]], 0};
+            setcchar(&row[c], glyph, attrs_of[cell[1]], pair_of[cell[1]], nullptr);
+        }
+        mvadd_wchnstr(r, 0, row, SCREEN_COLS);
+    }
+    int visibility = visibility_of(pc_screen.cursor_shape);
+    int cursor_row = pc_screen.cursor_position >> 8, cursor_col = pc_screen.cursor_position & 0xFF;
+    if (cursor_row >= SCREEN_ROWS || cursor_col >= SCREEN_COLS) visibility = 0;
+    if (visibility) move(cursor_row, cursor_col);
+    set_visibility(visibility);
+    refresh();
+}
+
+void terminal_bell()
+{
+    terminal_present();
+    if (started) beep();
+}
+
+void terminal_wait_for_input()
+{
+    terminal_present();
+    for (;;) {
+        if (quit_signal) end_by_signal(quit_signal);
+        if (resized) {
+            adapt_to_size();
+            continue;
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        int ready = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1);
+        char drained[64];
+        while (wake_pipe[0] >= 0 && read(wake_pipe[0], drained, sizeof drained) > 0) {
+        }
+        if (ready <= 0) continue;
+        // The terminal has gone away: leave as after a hangup.
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) end_by_signal(SIGHUP);
+        if (fds[0].revents & POLLIN) return;
+    }
+}
+
+bool terminal_take_keys(std::deque<PcKey>& keys)
+{
+    if (!started) return false;
+    bool any = false;
+    for (;;) {
+        wint_t ch;
+        int r = wget_wch(stdscr, &ch);
+        if (r == ERR) return any;
+        any = true;
+        PcKey key = r == KEY_CODE_YES ? pc_key_from_function_key((int)ch) : key_of_character(ch);
+        if (key.code != 0) keys.push_back(key);
+    }
+}
+
+void terminal_end()
+{
+    if (!started) return;
+    started = false;
+    endwin();
+    std::fputs(user_cursor_restore.c_str(), stdout);
+    std::fflush(stdout);
+}

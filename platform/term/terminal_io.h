@@ -1,0 +1,42 @@
+// The curses side of the terminal platform. It is kept apart from the
+// platform seam, whose beep() would clash with the one curses declares.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/term/keys.h"
+
+// What the core sees as its screen: the 2000 cells (character, attribute)
+// and the cursor, in the BIOS's terms. Owned by the seam.
+struct PcScreen {
+    uint8_t cells[4000];
+    uint16_t cursor_position;  // row << 8 | column
+    uint16_t cursor_shape;     // start line << 8 | end line
+};
+extern PcScreen pc_screen;
+
+// Catches SIGINT, SIGTERM, SIGHUP (restore the terminal, then end as the
+// signal says) and SIGWINCH; ignores SIGPIPE.
+void terminal_catch_signals();
+
+// Starts curses on the alternate screen, once. Before that it checks that
+// stdin and stdout are a terminal of at least 80x25 whose type is known;
+// otherwise one line goes to stderr and the process ends.
+void terminal_start();
+
+// Draws pc_screen; ncurses sends only the cells that changed.
+void terminal_present();
+
+void terminal_bell();
+
+// Blocks, without using the CPU, until the keyboard has input. Resizes
+// are handled meanwhile, and a quit signal ends the program here.
+void terminal_wait_for_input();
+
+// Appends every key that is waiting, without blocking. Returns false when
+// no input at all could be read.
+bool terminal_take_keys(std::deque<PcKey>& keys);
+
+// Leaves curses: the user's screen and cursor come back.
+void terminal_end();
