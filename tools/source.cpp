@@ -106,6 +106,11 @@ public:
                 int b = unicode_to_cp437(c);
                 if (b < 0)
                     error(line, column, describe(c) + " has no CP437 form; write a byte as {xHH}");
+                else if (b == CODE_ATTR_BYTE || b == CODE_COLOR_BYTE || b == 0x09 || b == 0x0A)
+                    // The viewer reads these bytes as a code, a TAB or a line
+                    // end, never as their glyphs.
+                    error(line, column, describe(c) + " is byte 0x" + hex_byte(unsigned(b)) +
+                                            ", which the viewer never shows as this glyph");
                 else
                     emit(static_cast<uint8_t>(b), column, 1);
             } else if (k + 1 < chars.size() && chars[k + 1] == '{') {
@@ -314,7 +319,7 @@ void dump_text(const std::vector<uint8_t>& image, size_t begin, size_t end, std:
 std::string dump_source(const std::vector<uint8_t>& image)
 {
     ImageLayout l = image_layout(image);
-    std::string out = "title: ";
+    std::string out = l.title_len ? "title: " : "title:";
     dump_text(image, l.title_pos, l.title_pos + l.title_len, out);
     out += "\ntext: " + hex_byte(l.text_attr) + "\nstatus: " + hex_byte(l.status_attr) +
            "\nhighlight: " + hex_byte(l.highlight_attr) + "\n---\n";

@@ -1,0 +1,248 @@
+// The selfdoc command line: refusals with their located messages, exit
+// statuses, no output left behind, and build/dump round trips.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tools/files.h"
+#include "tools/image.h"
+
+namespace {
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string& path, const std::string& text)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/selfdoc-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    // Runs selfdoc in the test's directory with the given arguments.
+    CliResult selfdoc(const std::string& args)
+    {
+        std::string cmd = "cd '" + dir + "' && '" SELFDOC_PATH "' " + args + " >out.txt 2>err.txt";
+        int raw = std::system(cmd.c_str());
+        CliResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out.txt"), slurp(dir + "/err.txt")};
+        std::remove((dir + "/out.txt").c_str());
+        std::remove((dir + "/err.txt").c_str());
+        return r;
+    }
+
+    std::vector<std::string> files()
+    {
+        std::vector<std::string> names;
+        DIR* d = opendir(dir.c_str());
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir;
+};
+
+const std::string HEADER = "title: abc\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n";
+
+std::string oversized_body()
+{
+    // 820 lines of 79 characters and an LF. With the 3-byte title, title and
+    // body may hold 65,527 bytes, so the body byte at index 65,524 is the
+    // first too many: line 819 of the body (6 + 819 = 825 in the file),
+    // column 5.
+    std::string body;
+    for (int i = 0; i < 820; ++i) body += std::string(79, 'x') + "\n";
+    return body;
+}
+
+}  // namespace
+
+TEST_F(Cli, RefusalsAreLocatedAndLeaveNoFile)
+{
+    struct Case {
+        std::string source;
+        std::string message;  // the first line on stderr
+    } cases[] = {
+        {HEADER + "ab€c\n", "doc.sdoc:6:3: '€' (U+20AC) has no CP437 form; write a byte as {xHH}"},
+        {HEADER + "\nsmile ☺\n", "doc.sdoc:7:7: '☺' (U+263A) is byte 0x01, which the viewer never shows as this glyph"},
+        {HEADER + "x{attr 0A}\n", "doc.sdoc:6:2: {attr 0A}: a code's parameter can be neither 00 nor 0A"},
+        {HEADER + "x{color 00}\n", "doc.sdoc:6:2: {color 00}: a code's parameter can be neither 00 nor 0A"},
+        {HEADER + "àè{attr 9}\n", "doc.sdoc:6:3: {attr 9} needs two hex digits, as in {attr 9E}"},
+        {HEADER + "{bold}\n", "doc.sdoc:6:1: unknown markup {bold}; use {attr HH}, {color HH}, {xHH} or {{"},
+        {HEADER + "a{b\n", "doc.sdoc:6:2: '{' begins markup that is not closed on this line; write {{ for a '{'"},
+        {HEADER + "{x00}\n", "doc.sdoc:6:1: {x00}: a NUL would end the text early"},
+        {HEADER + "↓{x01}\n", "doc.sdoc:6:2: {x01} is a code byte; write {attr HH} or {color HH}"},
+        {HEADER + "{x0a}\n", "doc.sdoc:6:1: {x0a}: an LF ends a line; start a new line instead"},
+        {HEADER + "{xZZ}\n", "doc.sdoc:6:1: {xZZ} needs two hex digits, as in {x0D}"},
+        {HEADER + std::string(81, 'a') + "\n", "doc.sdoc:6:81: this line takes 81 cells; at most 80 fit on the screen"},
+        {HEADER + std::string(10, '\t') + "{attr 9E}\t\n", "doc.sdoc:6:20: this line takes 88 cells; at most 80 fit on the screen"},
+        {HEADER + "ok\n\xC3\x28\n", "doc.sdoc:7:1: byte 0xC3 is not valid UTF-8"},
+        {HEADER + "ok\x07\n", "doc.sdoc:6:3: the control character U+0007 has no CP437 form; write a byte as {xHH}"},
+        {"title: abc\r\ntext: 1F\n", "doc.sdoc:1:11: carriage return (CR): save the file with LF line ends; write {x0D} for a CR byte"},
+        {"title: " + std::string(80, '=') + "!\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n",
+         "doc.sdoc:1:88: the title takes 81 cells; at most 80 fit on the screen"},
+        {"title: a\nb\n", "doc.sdoc:2:1: expected a header field such as 'text: 1F', or the '---' line that ends the header"},
+        {"title: a\ntext: 1G\nstatus: 70\nhighlight: 70\n---\n", "doc.sdoc:2:7: 'text' needs an attribute of two hex digits, such as 1F, not '1G'"},
+        {"title: a\ntext: 1F\nstatus: 7\nhighlight: 70\n---\n", "doc.sdoc:3:9: 'status' needs an attribute of two hex digits, such as 1F, not '7'"},
+        {"title: a\ntext: 1F\nstatus: 70\n---\n", "doc.sdoc:4:1: the header lacks the field 'highlight'"},
+        {"title: a\ntext: 1F\nstatus: 70\nhighlight: 70\n", "doc.sdoc:5:1: the header has no '---' line; the body follows that line"},
+        {"", "doc.sdoc:1:1: the header has no '---' line; the body follows that line"},
+        {"colour: 1F\n---\n", "doc.sdoc:1:1: unknown header field 'colour'; the fields are title, text, status and highlight"},
+        {"title: a\ntext: 1F\ntext: 1F\n---\n", "doc.sdoc:3:1: the field 'text' is given twice"},
+        {HEADER + oversized_body(), "doc.sdoc:825:5: the image passes 65536 bytes here; a document image holds at most that"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        spit(dir + "/doc.sdoc", c.source);
+        spit(dir + "/old.img", "previous contents");
+        for (const char* out : {"new.img", "old.img"}) {
+            CliResult r = selfdoc(std::string("build doc.sdoc -o ") + out);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n')).substr(0, c.message.size()), c.message) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        // Neither a new file nor a temporary one is left; the old one is intact.
+        EXPECT_EQ(files(), (std::vector<std::string>{"doc.sdoc", "old.img"}));
+        EXPECT_EQ(slurp(dir + "/old.img"), "previous contents");
+    }
+}
+
+TEST_F(Cli, AllProblemsOfASourceAreReported)
+{
+    spit(dir + "/doc.sdoc", HEADER + "a{x0G}\n€\n{attr 9E}ok\n" + std::string(90, '-') + "\n");
+    CliResult r = selfdoc("build doc.sdoc -o doc.img");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "doc.sdoc:6:2: {x0G} needs two hex digits, as in {x0D}\n"
+              "doc.sdoc:7:1: '€' (U+20AC) has no CP437 form; write a byte as {xHH}\n"
+              "doc.sdoc:9:81: this line takes 90 cells; at most 80 fit on the screen\n");
+}
+
+TEST_F(Cli, DumpRefusesDamagedImages)
+{
+    std::vector<uint8_t> good = selfdoc::build_image(0x1F, 0x70, 0x70, "abc", "\n");
+    std::vector<uint8_t> bad_sum = good;
+    bad_sum[7] = 'A';
+    std::vector<uint8_t> lf_param = selfdoc::build_image(0x1F, 0x70, 0x70, "abc", "x\x01\n\n");
+    struct Case {
+        std::vector<uint8_t> image;
+        std::string err;
+    } cases[] = {
+        {bad_sum, "doc.img: the checksum fails (stored 0x3EF1, the covered words sum to 0x1EF1): the image is damaged\n"},
+        {lf_param, "doc.img: offset 12: a code in the body has the parameter 0x0A\n"},
+    };
+    for (const Case& c : cases) {
+        spit(dir + "/doc.img", std::string(c.image.begin(), c.image.end()));
+        CliResult dump = selfdoc("dump doc.img");
+        EXPECT_EQ(dump.status, 1);
+        EXPECT_EQ(dump.err, c.err);
+        EXPECT_EQ(dump.out, "");
+        // build accepts an image as input and refuses a damaged one the same way.
+        CliResult build = selfdoc("build doc.img -o copy.img");
+        EXPECT_EQ(build.status, 1);
+        EXPECT_EQ(build.err, c.err);
+        EXPECT_EQ(files(), std::vector<std::string>{"doc.img"});
+    }
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo)
+{
+    spit(dir + "/doc.sdoc", HEADER);
+    const char* cases[] = {
+        "", "frob", "build", "build doc.sdoc", "build -o x.img", "build doc.sdoc -o",
+        "build doc.sdoc other.sdoc -o x.img", "build doc.sdoc -o x.img --fast", "dump", "dump a b",
+    };
+    for (const char* args : cases) {
+        CliResult r = selfdoc(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.err.rfind("selfdoc: ", 0), 0u) << args << ": " << r.err;
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"doc.sdoc"});
+    CliResult help = selfdoc("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("selfdoc build SOURCE"), std::string::npos);
+    EXPECT_NE(help.out.find("-o IMAGE"), std::string::npos);
+    EXPECT_NE(help.out.find("selfdoc dump FILE"), std::string::npos);
+}
+
+TEST_F(Cli, UnreadableInputAndUnwritableOutput)
+{
+    spit(dir + "/doc.sdoc", HEADER);
+    CliResult missing = selfdoc("build none.sdoc -o x.img");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "none.sdoc: cannot open: No such file or directory\n");
+    CliResult nodir = selfdoc("build doc.sdoc -o no/such/x.img");
+    EXPECT_EQ(nodir.status, 1);
+    EXPECT_EQ(nodir.err.rfind("no/such/x.img: cannot create", 0), 0u) << nodir.err;
+    EXPECT_EQ(files(), std::vector<std::string>{"doc.sdoc"});
+}
+
+TEST_F(Cli, BuildDumpBuildIsByteIdentical)
+{
+    struct Case {
+        const char* name;
+        std::string source;
+    } cases[] = {
+        {"worked example", "title: abc\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n\n"},
+        {"intro", slurp(DOCUMENT_SOURCES_DIR "/intro.sdoc")},
+        {"notes", slurp(DOCUMENT_SOURCES_DIR "/notes.sdoc")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.source.empty());
+        spit(dir + "/a.sdoc", c.source);
+        ASSERT_EQ(selfdoc("build a.sdoc -o a.img").status, 0);
+        CliResult dump = selfdoc("dump a.img");
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        spit(dir + "/b.sdoc", dump.out);
+        ASSERT_EQ(selfdoc("build b.sdoc -o b.img").status, 0);
+        EXPECT_EQ(slurp(dir + "/a.img"), slurp(dir + "/b.img"));
+        // Building from the image itself copies it unchanged.
+        ASSERT_EQ(selfdoc("build a.img -o c.img").status, 0);
+        EXPECT_EQ(slurp(dir + "/a.img"), slurp(dir + "/c.img"));
+    }
+}
+
+TEST(LoadDocument, TellsSourcesFromImagesByContent)
+{
+    std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "abc", "\n");
+    std::string source = "title: abc\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n\n";
+    selfdoc::LoadResult from_image = selfdoc::load_document_bytes(image, "x");
+    selfdoc::LoadResult from_source =
+        selfdoc::load_document_bytes(std::vector<uint8_t>(source.begin(), source.end()), "x");
+    ASSERT_TRUE(from_image.ok());
+    ASSERT_TRUE(from_source.ok());
+    EXPECT_EQ(from_image.image, image);
+    EXPECT_EQ(from_source.image, image);
+    // A damaged image is still taken as an image, so the message is about
+    // its checksum rather than about source syntax.
+    image[8] ^= 0x20;
+    selfdoc::LoadResult damaged = selfdoc::load_document_bytes(image, "x");
+    ASSERT_EQ(damaged.errors.size(), 1u);
+    EXPECT_NE(damaged.errors[0].find("x: the checksum fails"), std::string::npos);
+}

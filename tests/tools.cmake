@@ -1,0 +1,15 @@
+# Tests of the authoring tool: image building and checking, the CP437 table,
+# the source format, the selfdoc command line and the shipped documents.
+add_executable(test_tools
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_image.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_source.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_cli.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_documents.cpp)
+target_link_libraries(test_tools PRIVATE GTest::gtest_main selfdoc_tool)
+target_compile_options(test_tools PRIVATE -Wall -Wextra)
+target_compile_definitions(test_tools PRIVATE
+  SELFDOC_PATH="$<TARGET_FILE:selfdoc>"
+  DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents"
+  DOCUMENT_SOURCES_DIR="${CMAKE_SOURCE_DIR}/documents")
+add_dependencies(test_tools selfdoc documents)
+gtest_discover_tests(test_tools)
