@@ -1,5 +1,6 @@
 #include "tests/machines.h"
 
+#include "tests/simulator.h"
 #include "tests/virtual_pc.h"
 
 namespace machine {
@@ -8,6 +9,7 @@ std::vector<Machine*> all_machines()
 {
     return {
         &virtual_pc(),
+        &pc_simulator(),
     };
 }
 

@@ -9,7 +9,12 @@ target_link_libraries(simulator PUBLIC selfdoc_tool dos_viewer ${UNICORN_LIBRARY
 target_compile_options(simulator PRIVATE -Wall -Wextra)
 
 file(GLOB DOS_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/test_dos*.cpp)
-add_executable(dos_tests ${DOS_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/machine.cpp)
-target_link_libraries(dos_tests PRIVATE simulator GTest::gtest_main)
-target_compile_definitions(dos_tests PRIVATE DOS_BUILD_DIR="${CMAKE_BINARY_DIR}/dos")
+add_executable(dos_tests ${DOS_TESTS})
+target_link_libraries(dos_tests PRIVATE machines simulator GTest::gtest_main)
+target_compile_definitions(dos_tests PRIVATE DOS_BUILD_DIR="${CMAKE_BINARY_DIR}/dos"
+  DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents")
 gtest_discover_tests(dos_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+# The scenario tables run on the simulator too.
+target_link_libraries(machines PUBLIC simulator)
+add_dependencies(dos_tests dos_programs)

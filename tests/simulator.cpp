@@ -412,7 +412,8 @@ struct Run {
             if (was_on && (value & 3) == 0) {
                 if (timer_control != 0xB6 || timer_bytes != 2 || timer_divisor != 0x0400)
                     return fail("speaker switched off without the 0xB6/0x0400 tone programmed");
-                if (outcome.retraces - retraces_at_tone_start != 10)
+                bool status_answers = !(status_port_floats && options.monochrome);
+                if (status_answers && outcome.retraces - retraces_at_tone_start != 10)
                     return fail("the tone lasted " + std::to_string(outcome.retraces - retraces_at_tone_start) +
                                 " retraces, not 10");
                 ++outcome.beeps;
@@ -592,6 +593,12 @@ Outcome Simulator::run_exe(const std::vector<uint8_t>& exe, const std::vector<Ke
     for (const std::string& error : run.report.errors) ADD_FAILURE() << "PC simulator: " << error;
     report_ = run.report;
     return run.outcome;
+}
+
+Simulator& pc_simulator()
+{
+    static Simulator simulator;
+    return simulator;
 }
 
 }  // namespace machine

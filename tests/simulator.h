@@ -34,7 +34,7 @@ struct SimulatorReport {
 
 class Simulator : public Machine {
 public:
-    const char* name() const override { return "PC simulator"; }
+    const char* name() const override { return "pc_simulator"; }
     Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys,
                 const RunOptions& options = {}) override;
     // Runs a program file as DOS would load it.
@@ -49,5 +49,8 @@ public:
 private:
     SimulatorReport report_;
 };
+
+// The simulator the scenario tables run on.
+Simulator& pc_simulator();
 
 }  // namespace machine

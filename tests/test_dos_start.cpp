@@ -1,23 +1,221 @@
+// What only the real DOS program shows: its start-up and exit around DOS,
+// the CPU check, memory and vector handling, the monochrome display,
+// printer faults, and the two shipped programs.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "tests/simulator.h"
+#include "tests/virtual_pc.h"
+#include "tools/exe.h"
 #include "tools/image.h"
 
 namespace {
 
 using machine::Key;
+using machine::Outcome;
+using machine::Simulator;
+using machine::Vector;
 
-TEST(DosStart, ShowsFirstPageAndQuits)
+const Key ESC{0x011B};
+const Key ENTER{0x1C0D};
+const Key PRINT{0x1970};
+const Key SEARCH{0x1F73};
+
+const Vector USER_VECTOR{machine::USER_VECTOR_SEGMENT, machine::USER_VECTOR_OFFSET};
+
+std::vector<uint8_t> small_image() { return selfdoc::build_image(0x1F, 0x70, 0x4E, "A title", "\nFirst\nSecond\n"); }
+
+std::vector<uint8_t> read_bytes(const std::string& path)
 {
-    machine::Simulator pc;
-    auto image = selfdoc::build_image(0x1F, 0x70, 0x70, "Title", "\nHello\nWorld\n");
-    machine::Outcome waiting = pc.run(image, {});
-    EXPECT_FALSE(waiting.exit_status);
-    EXPECT_EQ(waiting.row_text(1).substr(0, 5), "Hello");
-    EXPECT_EQ(waiting.row_text(24).substr(0, 5), "Title");
-    machine::Outcome quit = pc.run(image, {Key{0x011B}});
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot open " << path;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The user's screen, cursor and vector are as they were before the run.
+void expect_restored(const Outcome& out)
+{
+    EXPECT_EQ(out.colour, machine::user_screen());
+    EXPECT_EQ(out.cursor_position, machine::USER_CURSOR_POSITION);
+    EXPECT_EQ(out.cursor_shape, machine::USER_CURSOR_SHAPE);
+    EXPECT_EQ((Vector{out.vector_segment, out.vector_offset}), USER_VECTOR);
+}
+
+// ... and the program never wrote to video memory at all.
+void expect_untouched(const Simulator& pc, const Outcome& out)
+{
+    EXPECT_FALSE(pc.report().wrote_video);
+    expect_restored(out);
+}
+
+TEST(DosStart, InstallsItsErrorHandlerAndPutsTheUsersBack)
+{
+    Simulator pc;
+    std::vector<uint8_t> exe = selfdoc::build_exe(selfdoc::dos_viewer_binary(), small_image());
+    Outcome running = pc.run_exe(exe, {});
+    ASSERT_EQ(pc.report().vector_sets.size(), 1u);
+    Vector handler = pc.report().vector_sets[0];
+    EXPECT_EQ((Vector{running.vector_segment, running.vector_offset}), handler);
+    // The handler lies in the program's own code: MOV AL, 0 then IRET.
+    ASSERT_EQ(handler.segment, pc.report().load_segment);
+    size_t at = selfdoc::EXE_HEADER_BYTES + handler.offset;
+    EXPECT_EQ(std::vector<uint8_t>(exe.begin() + at, exe.begin() + at + 3), (std::vector<uint8_t>{0xB0, 0x00, 0xCF}));
+
+    Outcome quit = pc.run_exe(exe, {ESC});
     EXPECT_EQ(quit.exit_status, 0);
-    EXPECT_EQ(quit.colour, machine::user_screen());
+    EXPECT_EQ(pc.report().vector_sets, (std::vector<Vector>{handler, USER_VECTOR}));
+    expect_restored(quit);
+}
+
+TEST(DosStart, WithoutMemoryItSaysSoAndTouchesNothing)
+{
+    Simulator pc;
+    machine::RunOptions options;
+    options.alloc_fails = true;
+    Outcome out = pc.run(small_image(), {ESC}, options);
+    EXPECT_EQ(out.console, "Not enough memory\r\n");
+    EXPECT_EQ(out.exit_status, 1);
+    EXPECT_EQ(pc.report().allocations, 1);
+    EXPECT_EQ(pc.report().vector_sets.size(), 2u);
+    expect_untouched(pc, out);
+}
+
+// Every damage is found before the program takes anything: no vector, no
+// memory, no screen. The image lies in the program file up to the stack, so
+// a word count that reaches into the stack is refused even though the
+// stack's zero bytes would not change the sum.
+TEST(DosStart, DamagedImageExitsWithoutTouchingAnything)
+{
+    std::vector<uint8_t> good = small_image();
+    size_t image_room = (good.size() + 15) / 16 * 16;  // up to the stack
+    struct Case {
+        const char* name;
+        size_t offset;
+        uint16_t value;  // the word written at offset
+        bool damaged;
+    } cases[] = {
+        {"a body byte", 16, static_cast<uint16_t>(good[16] | (good[17] ^ 0x01) << 8), true},
+        {"the checksum", 0, static_cast<uint16_t>((good[0] | good[1] << 8) + 1), true},
+        {"a word count of 0", 2, 0, true},
+        {"a word count through the zero fill", 2, static_cast<uint16_t>((image_room - 4) / 2), false},
+        {"a word count into the stack", 2, static_cast<uint16_t>((image_room - 4) / 2 + 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> image = good;
+        image[c.offset] = static_cast<uint8_t>(c.value);
+        image[c.offset + 1] = static_cast<uint8_t>(c.value >> 8);
+        Simulator pc;
+        Outcome out = pc.run(image, {});
+        if (!c.damaged) {
+            EXPECT_FALSE(out.exit_status);
+            EXPECT_EQ(out.row_text(24).substr(0, 8), "A title ");
+            continue;
+        }
+        EXPECT_EQ(out.exit_status, 2);
+        EXPECT_EQ(pc.report().allocations, 0);
+        EXPECT_TRUE(pc.report().vector_sets.empty());
+        EXPECT_EQ(out.retraces, 0);
+        expect_untouched(pc, out);
+    }
+}
+
+// On a monochrome display the program draws at 0xB000 only, and its retrace
+// wait gives up on a status port that does not answer, the speaker tone
+// included.
+TEST(DosStart, MonochromeDrawsAtB000Only)
+{
+    for (bool port_floats : {false, true}) {
+        SCOPED_TRACE(port_floats ? "status port reads 0xFF" : "status port toggles");
+        Simulator pc;
+        pc.status_port_floats = port_floats;
+        machine::RunOptions options;
+        options.monochrome = true;
+        Outcome out = pc.run(small_image(), {SEARCH, Key{0x2C7A}, Key{0x2C7A}, ENTER}, options);
+        EXPECT_FALSE(out.exit_status);
+        EXPECT_EQ(out.row_text(1).substr(0, 6), "First ");
+        EXPECT_EQ(out.row_text(24).substr(0, 8), "A title ");
+        EXPECT_EQ(out.attr(1, 0), 0x1F);
+        EXPECT_EQ(out.colour, (std::array<uint8_t, 4000>{})) << "the colour buffer was written";
+        EXPECT_EQ(out.beeps, 1);
+        EXPECT_EQ(out.retraces, port_floats ? 0 : 12);  // first page, tone, redraw
+    }
+}
+
+// DOS asks the installed handler about each failing byte; the answer is
+// "ignore", the byte is lost and printing goes on to the end.
+TEST(DosStart, PrinterFaultsAreIgnoredByTheHandler)
+{
+    const std::string sent = "ab\n\rcd\n\r";  // the body "ab\ncd\n", each LF followed by CR
+    std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "T", "ab\ncd\n");
+    struct Case {
+        std::vector<size_t> faults;
+    } cases[] = {{{}}, {{0}}, {{3}}, {{7}}, {{1, 2}}, {{0, 1, 2, 3, 4, 5, 6, 7}}};
+    for (const Case& c : cases) {
+        std::string expected;
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (std::find(c.faults.begin(), c.faults.end(), i) == c.faults.end()) expected += sent[i];
+        SCOPED_TRACE(expected);
+        Simulator pc;
+        machine::RunOptions options;
+        options.printer_faults = c.faults;
+        Outcome out = pc.run(image, {PRINT}, options);
+        EXPECT_EQ(out.printer, expected);
+        EXPECT_EQ(out.handler_calls, static_cast<int>(c.faults.size()));
+        EXPECT_EQ(out.handler_answers_ignore, static_cast<int>(c.faults.size()));
+        EXPECT_EQ(out.row_text(24).substr(0, 2), "T ");
+        EXPECT_TRUE(out.console.empty());
+    }
+}
+
+// The CPU check runs before any compiled code: on an 8086 or a 286 the
+// program says why it stops and exits with status 3, having touched nothing.
+TEST(DosStart, OlderProcessorsGetAMessage)
+{
+    for (machine::Cpu cpu : {machine::Cpu::i8086, machine::Cpu::i286, machine::Cpu::i386}) {
+        SCOPED_TRACE(static_cast<int>(cpu));
+        Simulator pc;
+        pc.cpu = cpu;
+        Outcome out = pc.run(small_image(), {});
+        if (cpu == machine::Cpu::i386) {
+            EXPECT_FALSE(out.exit_status);
+            EXPECT_TRUE(pc.report().wrote_video);
+            continue;
+        }
+        EXPECT_EQ(out.console, "This program needs a 386 or later processor.\r\n");
+        EXPECT_EQ(out.exit_status, 3);
+        EXPECT_EQ(pc.report().allocations, 0);
+        EXPECT_TRUE(pc.report().vector_sets.empty());
+        expect_untouched(pc, out);
+    }
+}
+
+// The shipped programs show their title and first page exactly as the
+// virtual PC shows the same image, and quit back to the user's screen.
+TEST(DosStart, ShippedProgramsShowTheirFirstPage)
+{
+    for (std::string name : {"INTRO", "NOTES"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> exe = read_bytes(DOS_BUILD_DIR "/" + name + ".EXE");
+        std::vector<uint8_t> image = selfdoc::extract_image(exe);
+        std::string title(reinterpret_cast<const char*>(image.data()) + 7);
+        Simulator pc;
+        Outcome first = pc.run_exe(exe, {});
+        EXPECT_FALSE(first.exit_status);
+        EXPECT_EQ(first.row_text(24), title + std::string(80 - title.size(), ' '));
+        EXPECT_EQ(first.attr(24, 0), 0x70);
+        EXPECT_EQ(first.attr(0, 0), 0x1F);
+        Outcome reference = machine::virtual_pc().run(image, {});
+        EXPECT_EQ(first.colour, reference.colour);
+        EXPECT_EQ(first.cursor_shape, 0x0200);
+
+        Outcome quit = pc.run_exe(exe, {ESC});
+        EXPECT_EQ(quit.exit_status, 0);
+        expect_restored(quit);
+    }
 }
 
 }  // namespace

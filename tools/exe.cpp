@@ -83,15 +83,25 @@ std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::ve
     return exe;
 }
 
-bool is_exe(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+// Bytes of the program as the header's page count and last-page size give
+// them.
+static size_t exe_file_bytes(const std::vector<uint8_t>& exe)
+{
+    size_t pages = word_at(exe, MZ_PAGES), last = word_at(exe, MZ_LAST_PAGE_BYTES);
+    return pages == 0 ? 0 : (pages - 1) * 512 + (last ? last : 512);
+}
+
+bool is_exe(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= EXE_HEADER_BYTES && bytes[0] == 'M' && bytes[1] == 'Z' &&
+           exe_file_bytes(bytes) == bytes.size();
+}
 
 std::vector<uint8_t> extract_image(const std::vector<uint8_t>& exe)
 {
-    if (exe.size() < EXE_HEADER_BYTES || !is_exe(exe))
+    if (exe.size() < EXE_HEADER_BYTES || exe[0] != 'M' || exe[1] != 'Z')
         throw exe_error("no MZ header in the first " + std::to_string(EXE_HEADER_BYTES) + " bytes");
-    size_t pages = word_at(exe, MZ_PAGES);
-    size_t last = word_at(exe, MZ_LAST_PAGE_BYTES);
-    size_t file_bytes = pages == 0 ? 0 : (pages - 1) * 512 + (last ? last : 512);
+    size_t file_bytes = exe_file_bytes(exe);
     if (file_bytes > exe.size())
         throw exe_error("header gives " + std::to_string(file_bytes) + " bytes, the file holds " +
                         std::to_string(exe.size()));

@@ -24,7 +24,8 @@ std::vector<uint8_t> dos_viewer_binary();
 // binary is malformed or the whole program does not fit one segment.
 std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image);
 
-// The file starts with the MZ signature.
+// An MZ program file: the signature, a whole header, and header sizes that
+// match the file's length (so a text that starts with "MZ" is not one).
 bool is_exe(const std::vector<uint8_t>& bytes);
 
 // The document image inside a program file written by build_exe: from its

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tools/exe.h"
 #include "tools/image.h"
 
 namespace selfdoc {
@@ -71,6 +73,14 @@ bool looks_like_image(const std::vector<uint8_t>& bytes)
 LoadResult load_document_bytes(const std::vector<uint8_t>& bytes, const std::string& path)
 {
     LoadResult result;
+    if (is_exe(bytes)) {
+        try {
+            return load_document_bytes(extract_image(bytes), path);
+        } catch (const std::exception& e) {
+            result.errors.push_back(path + ": " + e.what());
+            return result;
+        }
+    }
     if (!looks_like_image(bytes))
         return build_from_source(std::string(bytes.begin(), bytes.end()), path);
     for (const std::string& problem : check_image(bytes)) result.errors.push_back(path + ": " + problem);

@@ -3,9 +3,11 @@
 // 2 usage error.
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/exe.h"
 #include "tools/files.h"
 #include "tools/source.h"
 
@@ -33,6 +35,7 @@ int refuse(const std::vector<std::string>& errors)
 struct BuildOptions {
     std::string input;   // a source or an image
     std::string output;  // -o: the image to write
+    std::string exe;     // --exe: the DOS program to write
 };
 
 int cmd_build(const Args& args)
@@ -43,6 +46,9 @@ int cmd_build(const Args& args)
         if (a == "-o") {
             if (i + 1 == args.size()) return usage_error("-o needs a file name");
             opt.output = args[++i];
+        } else if (a == "--exe") {
+            if (i + 1 == args.size()) return usage_error("--exe needs a file name");
+            opt.exe = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
             return usage_error("build: unknown option '" + a + "'");
         } else if (opt.input.empty()) {
@@ -52,12 +58,29 @@ int cmd_build(const Args& args)
         }
     }
     if (opt.input.empty()) return usage_error("build needs a source file");
-    if (opt.output.empty()) return usage_error("build needs an output file: -o IMAGE");
+    if (opt.output.empty() && opt.exe.empty())
+        return usage_error("build needs an output file: -o IMAGE or --exe PROGRAM.EXE");
 
     selfdoc::LoadResult doc = selfdoc::load_document(opt.input);
     if (!doc.ok()) return refuse(doc.errors);
-    std::string error = selfdoc::write_file_atomic(opt.output, doc.image);
-    if (!error.empty()) return refuse({error});
+    // The program is made before anything is written, so a document too large
+    // for it leaves no file behind.
+    std::vector<uint8_t> program;
+    if (!opt.exe.empty()) {
+        try {
+            program = selfdoc::build_exe(selfdoc::dos_viewer_binary(), doc.image);
+        } catch (const std::exception& e) {
+            return refuse({opt.input + ": " + e.what()});
+        }
+    }
+    if (!opt.output.empty()) {
+        std::string error = selfdoc::write_file_atomic(opt.output, doc.image);
+        if (!error.empty()) return refuse({error});
+    }
+    if (!opt.exe.empty()) {
+        std::string error = selfdoc::write_file_atomic(opt.exe, program);
+        if (!error.empty()) return refuse({error});
+    }
     return 0;
 }
 
@@ -85,7 +108,8 @@ struct Command {
 };
 
 const Command COMMANDS[] = {
-    {"build", "build SOURCE -o IMAGE", "build a document image from a source (or copy a checked image)", cmd_build},
+    {"build", "build SOURCE [-o IMAGE] [--exe PROGRAM.EXE]",
+     "build a document image and/or the DOS program from a source (or a checked image)", cmd_build},
     {"dump", "dump FILE", "print a document (image or source) as source text", cmd_dump},
 };
 

@@ -1,0 +1,161 @@
+// The DOS program file as selfdoc writes it: header, layout, the 64 KiB
+// limit, and reading the image back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "tools/exe.h"
+#include "tools/image.h"
+
+namespace {
+
+std::vector<uint8_t> read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot open " << path;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t word(const std::vector<uint8_t>& bytes, size_t at) { return bytes.at(at) | bytes.at(at + 1) << 8; }
+
+size_t paragraph_up(size_t n) { return (n + 15) / 16 * 16; }
+
+bool all_zero(const std::vector<uint8_t>& bytes, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+        if (bytes.at(i) != 0) return false;
+    return true;
+}
+
+// Reads the header field by field and checks every part of the file
+// against the viewer and the image it was made from.
+void expect_layout(const std::vector<uint8_t>& exe, const std::vector<uint8_t>& viewer,
+                   const std::vector<uint8_t>& image)
+{
+    ASSERT_GE(exe.size(), 32u);
+    EXPECT_EQ(exe[0], 'M');
+    EXPECT_EQ(exe[1], 'Z');
+    size_t last_page = word(exe, 2);
+    EXPECT_EQ((word(exe, 4) - 1) * 512 + (last_page ? last_page : 512), exe.size()) << "pages and last-page bytes";
+    EXPECT_EQ(word(exe, 6), 0u) << "relocations";
+    size_t module = 16 * word(exe, 8);
+    EXPECT_EQ(module, 32u);
+    // No memory beyond the program image, but not 0 and 0, which asks DOS
+    // to load the program high.
+    EXPECT_LE(word(exe, 10), 1u) << "minalloc";
+    EXPECT_EQ(word(exe, 12), word(exe, 10)) << "maxalloc";
+    EXPECT_FALSE(word(exe, 10) == 0 && word(exe, 12) == 0);
+    EXPECT_EQ(word(exe, 20), 0u) << "IP";
+    EXPECT_EQ(word(exe, 22), 0u) << "CS";
+
+    size_t image_at = module + paragraph_up(viewer.size());
+    size_t stack_at = module + 16 * word(exe, 14);
+    EXPECT_TRUE(std::equal(viewer.begin(), viewer.end(), exe.begin() + module)) << "viewer bytes";
+    EXPECT_TRUE(all_zero(exe, module + viewer.size(), image_at)) << "fill before the image";
+    ASSERT_LE(image_at + image.size(), exe.size());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), exe.begin() + static_cast<long>(image_at))) << "image bytes";
+    EXPECT_EQ(stack_at, paragraph_up(image_at + image.size())) << "stack at the paragraph after the image";
+    EXPECT_EQ(word(exe, 16), 256u) << "SP";
+    EXPECT_EQ(exe.size(), stack_at + 256) << "the stack is the end of the file";
+    EXPECT_TRUE(all_zero(exe, image_at + image.size(), exe.size())) << "fill after the image and the stack";
+    EXPECT_EQ(selfdoc::extract_image(exe), image);
+}
+
+// An image of exactly `bytes` bytes (the body is filler).
+std::vector<uint8_t> image_of_size(size_t bytes)
+{
+    std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "T", std::string(bytes - 10, 'x'));
+    EXPECT_EQ(image.size(), bytes);
+    return image;
+}
+
+TEST(DosExe, LayoutForEveryPaddingOfTheImage)
+{
+    // Image sizes that end on a paragraph, just past one and just short of one.
+    for (size_t size : {32u, 34u, 46u, 1024u, 1026u}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> image = image_of_size(size);
+        expect_layout(selfdoc::build_exe(selfdoc::dos_viewer_binary(), image), selfdoc::dos_viewer_binary(), image);
+    }
+}
+
+TEST(DosExe, ShippedProgramsHoldTheirImages)
+{
+    std::vector<uint8_t> viewer = read_bytes(DOS_BUILD_DIR "/viewer.bin");
+    EXPECT_EQ(viewer, selfdoc::dos_viewer_binary()) << "the viewer built into selfdoc is the one just linked";
+    for (std::string name : {"intro", "notes"}) {
+        SCOPED_TRACE(name);
+        std::string program = name == "intro" ? "INTRO" : "NOTES";
+        expect_layout(read_bytes(DOS_BUILD_DIR "/" + program + ".EXE"), viewer,
+                      read_bytes(DOCUMENTS_DIR "/" + name + ".img"));
+    }
+}
+
+TEST(DosExe, RefusesAProgramBeyondOneSegment)
+{
+    std::vector<uint8_t> viewer = selfdoc::dos_viewer_binary();
+    size_t largest = 65536 - 256 - paragraph_up(viewer.size());
+    std::vector<uint8_t> fits(largest, 0), too_large(largest + 1, 0);
+    EXPECT_EQ(selfdoc::build_exe(viewer, fits).size(), 32u + 65536u);
+    try {
+        selfdoc::build_exe(viewer, too_large);
+        FAIL() << "an image of " << too_large.size() << " bytes was accepted";
+    } catch (const std::runtime_error& e) {
+        std::string message = e.what();
+        EXPECT_NE(message.find("program too large"), std::string::npos) << message;
+        EXPECT_NE(message.find("viewer " + std::to_string(viewer.size()) + " bytes"), std::string::npos) << message;
+        EXPECT_NE(message.find("image " + std::to_string(too_large.size()) + " bytes"), std::string::npos) << message;
+        EXPECT_NE(message.find("65552 bytes"), std::string::npos) << message;  // the next paragraph
+    }
+}
+
+TEST(DosExe, RefusesAViewerThatMisplacesTheImage)
+{
+    std::vector<uint8_t> viewer = selfdoc::dos_viewer_binary();
+    viewer[selfdoc::VIEWER_IMAGE_PARAGRAPH_OFFSET] += 1;
+    EXPECT_THROW(selfdoc::build_exe(viewer, image_of_size(32)), std::runtime_error);
+}
+
+TEST(DosExe, ReadingBackRefusesDamagedFiles)
+{
+    std::vector<uint8_t> good = selfdoc::build_exe(selfdoc::dos_viewer_binary(), image_of_size(64));
+    size_t image_at = 32 + paragraph_up(selfdoc::dos_viewer_binary().size());
+    struct Case {
+        const char* name;
+        void (*damage)(std::vector<uint8_t>& exe, size_t image_at);
+        const char* message;
+    } cases[] = {
+        {"no signature", [](std::vector<uint8_t>& exe, size_t) { exe[0] = 'Z'; }, "no MZ header"},
+        {"cut short", [](std::vector<uint8_t>& exe, size_t) { exe.resize(exe.size() - 300); }, "the file holds"},
+        {"word count past the stack",
+         [](std::vector<uint8_t>& exe, size_t at) { exe[at + 2] = 0xFF; }, "reaching past the stack"},
+        {"stack before the image", [](std::vector<uint8_t>& exe, size_t) { exe[14] = 1, exe[15] = 0; },
+         "no document image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> exe = good;
+        c.damage(exe, image_at);
+        try {
+            selfdoc::extract_image(exe);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(DosExe, OnlyAWholeMzFileIsAProgram)
+{
+    std::vector<uint8_t> exe = selfdoc::build_exe(selfdoc::dos_viewer_binary(), image_of_size(64));
+    EXPECT_TRUE(selfdoc::is_exe(exe));
+    std::string text = "MZ is how this source text happens to begin, and it goes on for a while.\n";
+    EXPECT_FALSE(selfdoc::is_exe(std::vector<uint8_t>(text.begin(), text.end())));
+    exe.push_back(0);
+    EXPECT_FALSE(selfdoc::is_exe(exe));
+}
+
+}  // namespace
