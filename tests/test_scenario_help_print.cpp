@@ -1,0 +1,156 @@
+// The key help on the status row and printing the body, on every machine.
+#include "tests/scenario.h"
+
+namespace scenario {
+namespace {
+
+constexpr uint16_t CTRL_X = 0x2D18;
+
+const std::string HELP_1 = "Help line #1: Use ARROW UP/DOWN, PAGE UP/DOWN, HOME/END to scroll text";
+const std::string HELP_2 = "Help line #2: P to print, S to search, C to continue search (during edit use";
+const std::string HELP_3 = "Help line #3: CTRL+X to clear, CTRL+Q to undo), ?/H for help, ESC/Q to quit ";
+const std::string TITLE = "Help Title";
+
+std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+std::vector<Key> keys(std::initializer_list<uint16_t> codes)
+{
+    std::vector<Key> out;
+    for (uint16_t c : codes) out.push_back(Key{c});
+    return out;
+}
+
+struct HelpCase {
+    const char* what;
+    std::vector<Key> keys;
+    std::string status;  // the status row's text, all 80 cells
+};
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<HelpCase> help_cases()
+{
+    return {
+        {"H shows line 1, columns 70-79 blank", keys({'H'}), padded(HELP_1)},
+        {"h shows line 1", keys({'h'}), padded(HELP_1)},
+        {"? shows line 1", keys({'?'}), padded(HELP_1)},
+        {"? with a scan code shows line 1", keys({0x353F}), padded(HELP_1)},
+        {"a key shows line 2 over line 1", keys({'H', 'x'}), padded(HELP_2)},
+        {"another shows line 3", keys({'H', 'x', 'y'}), padded(HELP_3)},
+        {"a third brings the title back", keys({'H', 'x', 'y', 'z'}), padded(TITLE)},
+        {"Esc at line 1 brings the title back at once", keys({'H', ESC}), padded(TITLE)},
+        {"Esc at line 2 brings the title back at once", keys({'H', 'x', ESC}), padded(TITLE)},
+        {"Esc at line 3 ends the help and does not quit", keys({'H', 'x', 'y', ESC}), padded(TITLE)},
+        {"any key with character 0x1B ends it early", keys({'h', 0x7F1B}), padded(TITLE)},
+        {"Q at line 1 only advances", keys({'H', 'Q'}), padded(HELP_2)},
+        {"Q at lines 1, 2 and 3 never quits", keys({'H', 'Q', 'q', 'Q'}), padded(TITLE)},
+        {"P at line 1 only advances", keys({'H', 'P'}), padded(HELP_2)},
+        {"an arrow key advances", keys({'H', DOWN}), padded(HELP_2)},
+        {"arrow keys never scroll", keys({'H', DOWN, PGDN, END}), padded(TITLE)},
+        {"S and H inside the help open nothing", keys({'H', 'S', 'H'}), padded(HELP_3)},
+        {"after the help the key loop runs again", keys({'H', ESC, 'h', 'x'}), padded(HELP_2)},
+    };
+}
+
+class Help : public MachineTable<HelpCase> {};
+
+TEST_P(Help, ShowsItsLinesOnTheStatusRowAndUsesUpItsKeys)
+{
+    const HelpCase& c = row();
+    std::vector<uint8_t> image = doc(TITLE, numbered_body(40));
+    Outcome before = run(image, {});
+    Outcome out = run(image, c.keys);
+    ASSERT_FALSE(out.exit_status.has_value()) << c.what;
+    EXPECT_EQ(out.row_text(24), c.status) << c.what;
+    for (int col = 0; col < 80; ++col) EXPECT_EQ(out.attr(24, col), STATUS) << c.what << ", column " << col;
+    EXPECT_TRUE(std::equal(out.screen().begin(), out.screen().begin() + 2 * 80 * 24, before.screen().begin()))
+        << c.what << ": rows 0-23 stay as they were";
+    EXPECT_EQ(out.retraces, before.retraces) << c.what << ": no page draw";
+    EXPECT_EQ(out.printer, "") << c.what;
+    EXPECT_EQ(out.cursor_shape, 0x0200) << c.what;
+    EXPECT_EQ(out.beeps + out.bells, 0) << c.what;
+}
+RUN_TABLE_ON_EVERY_MACHINE(Help, HelpCase, help_cases());
+
+struct PrintCase {
+    const char* what;
+    std::string title;
+    std::string body;
+    std::string printed;
+};
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<PrintCase> print_cases()
+{
+    return {
+        {"each LF goes out as LF then CR", "T", "one\ntwo\n", "one\n\rtwo\n\r"},
+        {"code pairs are left out, whatever their parameter", "T",
+         "a\x01\x41" "b\x02\x1B" "c\x01\x0D" "d\x02\xFF\n\x01\x9E" "e", "abcd\n\re"},
+        {"CR LF line ends give CR LF CR", "T", "ab\r\ncd\r\n", "ab\r\n\rcd\r\n\r"},
+        {"TAB, BEL, CR, 0x7F and 0x80-0xFF go out unchanged", "T", "\t\x07\r\x7F\x80\x85\xFF", "\t\x07\r\x7F\x80\x85\xFF"},
+        {"no LF at the end: nothing added", "T", "last", "last"},
+        {"the title is not sent", "Do not print me", "body", "body"},
+        {"an empty body sends nothing", "T", "", ""},
+        {"empty lines", "T", "\n\n", "\n\r\n\r"},
+    };
+}
+
+class Print : public MachineTable<PrintCase> {};
+
+TEST_P(Print, SendsTheBodyWithoutCodesEachLfFollowedByCr)
+{
+    const PrintCase& c = row();
+    std::vector<uint8_t> image = doc(c.title, c.body);
+    Outcome before = run(image, {});
+    for (char key : {'P', 'p'}) {
+        Outcome out = run(image, {ch(key)});
+        ASSERT_FALSE(out.exit_status.has_value()) << c.what;
+        EXPECT_EQ(out.printer, c.printed) << c.what;
+        EXPECT_TRUE(out.screen() == before.screen()) << c.what << ": the page and the title are as before";
+        EXPECT_EQ(out.retraces, before.retraces) << c.what;
+        EXPECT_EQ(out.console, "") << c.what;
+        EXPECT_EQ(out.beeps + out.bells, 0) << c.what;
+    }
+}
+RUN_TABLE_ON_EVERY_MACHINE(Print, PrintCase, print_cases());
+
+class HelpPrint : public OnEveryMachine {};
+RUN_ON_EVERY_MACHINE(HelpPrint);
+
+// Keys typed while the body goes to the printer run nothing: not a quit,
+// not a scroll, not a second print.
+TEST_P(HelpPrint, KeysTypedDuringPrintingAreDropped)
+{
+    std::vector<uint8_t> image = doc("T", numbered_body(40));
+    Outcome out = run(image, keys({'P', 'q', PGDN, 'p', 'S', ESC}));
+    EXPECT_FALSE(out.exit_status.has_value());
+    EXPECT_EQ(out.printer.size(), numbered_body(40).size() + 40);
+    EXPECT_EQ(trimmed_row(out, 0), "Line 00");
+    EXPECT_EQ(trimmed_row(out, 24), "T");
+    EXPECT_EQ(out.cursor_shape, 0x0200);
+}
+
+// Help and printing leave the match alone: the highlight stays, and C goes
+// on from the same match.
+TEST_P(HelpPrint, TheMatchSurvivesHelpAndPrinting)
+{
+    std::vector<uint8_t> image = doc("T", "ab cd ab cd ab\n");
+    const std::vector<Key> found = std::vector<Key>{ch('S'), Key{CTRL_X}} + typed("ab") + keys({ENTER, 'C'});
+    Outcome at_match = run(image, found);
+    ASSERT_EQ(at_match.attr(0, 6), HIGHLIGHT);
+
+    for (const auto& detour : {keys({'H', ESC}), keys({'h', 'x', 'y', 'z'}), keys({'?', 'x', ESC})}) {
+        Outcome helped = run(image, found + detour);
+        EXPECT_TRUE(helped.screen() == at_match.screen()) << "help keeps the highlighted page";
+        Outcome next = run(image, found + detour + keys({'c'}));
+        EXPECT_EQ(next.attr(0, 6), TEXT);
+        EXPECT_EQ(next.attr(0, 12), HIGHLIGHT) << "C goes on from the same match";
+        EXPECT_EQ(next.attr(0, 13), HIGHLIGHT);
+        EXPECT_EQ(next.beeps, 0);
+    }
+    Outcome printed = run(image, found + keys({'P'}));
+    EXPECT_TRUE(printed.screen() == at_match.screen()) << "printing keeps the highlighted page";
+    EXPECT_EQ(printed.printer, "ab cd ab cd ab\n\r");
+}
+
+}  // namespace
+}  // namespace scenario
