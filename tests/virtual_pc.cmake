@@ -14,3 +14,9 @@ file(GLOB SCENARIO_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_*.cpp
 add_executable(scenario_tests ${SCENARIO_TESTS})
 target_link_libraries(scenario_tests PRIVATE machines GTest::gtest_main)
 gtest_discover_tests(scenario_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# The printed size of the shipped introduction is checked from its image.
+if(TARGET documents)
+  target_compile_definitions(scenario_tests PRIVATE DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents")
+  add_dependencies(scenario_tests documents)
+endif()
