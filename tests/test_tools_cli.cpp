@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -200,6 +201,13 @@ TEST_F(Cli, UnreadableInputAndUnwritableOutput)
     EXPECT_EQ(nodir.status, 1);
     EXPECT_EQ(nodir.err.rfind("no/such/x.img: cannot create", 0), 0u) << nodir.err;
     EXPECT_EQ(files(), std::vector<std::string>{"doc.sdoc"});
+    // The temporary file is written but cannot replace a directory: it must
+    // not stay behind.
+    ASSERT_EQ(mkdir((dir + "/out.img").c_str(), 0755), 0);
+    CliResult onto_dir = selfdoc("build doc.sdoc -o out.img");
+    EXPECT_EQ(onto_dir.status, 1);
+    EXPECT_EQ(onto_dir.err, "out.img: cannot write: Is a directory\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"doc.sdoc", "out.img"}));
 }
 
 TEST_F(Cli, BuildDumpBuildIsByteIdentical)
