@@ -198,20 +198,3 @@ void video_save(uint16_t block_segment) { copy_screen(video_segment(), block_seg
 void video_restore(uint16_t block_segment) { copy_screen(block_segment, video_segment()); }
 
 uint32_t document_length() { return (uint32_t)document_paragraphs * 16; }
-
-// ---- What the compiler may call ---------------------------------------------------
-
-extern "C" void* memcpy(void* to, const void* from, size_t n)
-{
-    uint8_t* d = (uint8_t*)to;
-    const uint8_t* s = (const uint8_t*)from;
-    while (n--) *d++ = *s++;
-    return to;
-}
-
-extern "C" void* memset(void* to, int value, size_t n)
-{
-    uint8_t* d = (uint8_t*)to;
-    while (n--) *d++ = (uint8_t)value;
-    return to;
-}

@@ -85,3 +85,5 @@ too_old_text:
 critical_error_handler:
     mov     $0, %al
     iret
+
+    .section .note.GNU-stack, "", @progbits
