@@ -253,4 +253,14 @@ TEST(LoadDocument, TellsSourcesFromImagesByContent)
     selfdoc::LoadResult damaged = selfdoc::load_document_bytes(image, "x");
     ASSERT_EQ(damaged.errors.size(), 1u);
     EXPECT_NE(damaged.errors[0].find("x: the checksum fails"), std::string::npos);
+
+    // A source whose length matches the word_count its bytes 2-3 ("tl")
+    // would give, 4 + 2 * 0x6C74 = 55,532 bytes, is still read as a source.
+    std::string big = source;
+    while (big.size() + 80 <= 55532) big += std::string(79, 'x') + "\n";
+    big += std::string(55532 - big.size() - 1, 'y') + "\n";
+    ASSERT_EQ(big.size(), 55532u);
+    selfdoc::LoadResult big_source = selfdoc::load_document_bytes(std::vector<uint8_t>(big.begin(), big.end()), "x");
+    ASSERT_TRUE(big_source.ok()) << big_source.errors[0];
+    EXPECT_EQ(big_source.image, selfdoc::build_from_source(big, "x").image);
 }

@@ -67,7 +67,15 @@ bool looks_like_image(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < 4) return false;
     size_t words = bytes[2] | bytes[3] << 8;
-    return words >= 1 && 4 + 2 * words == bytes.size();
+    if (words == 0 || 4 + 2 * words != bytes.size()) return false;
+    if (verify_checksum(bytes)) return true;
+    // A damaged image, unless it begins as a source text does: a source
+    // whose length happens to fit its first four bytes is still a source.
+    for (const char* start : {"title:", "text:", "status:", "highlight:", "---"}) {
+        size_t n = std::strlen(start);
+        if (bytes.size() >= n && std::memcmp(bytes.data(), start, n) == 0) return false;
+    }
+    return true;
 }
 
 LoadResult load_document_bytes(const std::vector<uint8_t>& bytes, const std::string& path)

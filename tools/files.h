@@ -18,8 +18,9 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
 // "" or the error line "FILE: reason"; on failure nothing is left behind.
 std::string write_file_atomic(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// True when the bytes are laid out as an image: word_count at least 1 and the
-// covered region ending exactly at the end of the file.
+// True when the bytes are laid out as an image (word_count at least 1, the
+// covered region ending exactly at the end of the file) and either pass the
+// checksum or do not begin as a source does.
 bool looks_like_image(const std::vector<uint8_t>& bytes);
 
 // Loads any document file: an image (checked against the checksum and the
