@@ -1,0 +1,89 @@
+// The PC simulator is strict: a program that leaves its model fails the test
+// instead of running on. Tiny hand-assembled programs show each check.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "tests/simulator.h"
+#include "tools/exe.h"
+#include "tools/image.h"
+
+namespace {
+
+// A program file whose viewer part is `code`, behind the short jump and the
+// image paragraph word that every viewer binary starts with.
+std::vector<uint8_t> program(std::vector<uint8_t> code)
+{
+    std::vector<uint8_t> viewer = {0xEB, 0x02, 0, 0};
+    viewer.insert(viewer.end(), code.begin(), code.end());
+    size_t paragraph = (viewer.size() + 15) / 16;
+    viewer[2] = static_cast<uint8_t>(paragraph);
+    viewer[3] = static_cast<uint8_t>(paragraph >> 8);
+    return selfdoc::build_exe(viewer, selfdoc::build_image(0x1F, 0x70, 0x70, "T", "\n"));
+}
+
+const std::vector<uint8_t> EXIT = {0xB8, 0x00, 0x4C, 0xCD, 0x21};  // mov ax, 4C00h; int 21h
+
+std::vector<uint8_t> then_exit(std::vector<uint8_t> code)
+{
+    code.insert(code.end(), EXIT.begin(), EXIT.end());
+    return code;
+}
+
+// Installs the handler at offset 0x19 for vector 24h, prints 'A' and exits.
+std::vector<uint8_t> printing_with_handler(std::vector<uint8_t> handler)
+{
+    std::vector<uint8_t> code = then_exit({
+        0x0E, 0x1F,              // push cs; pop ds
+        0xBA, 0x19, 0x00,        // mov dx, handler
+        0xB8, 0x24, 0x25,        // mov ax, 2524h
+        0xCD, 0x21,              // int 21h
+        0xB2, 0x41, 0xB4, 0x05,  // mov dl, 'A'; mov ah, 5
+        0xCD, 0x21,              // int 21h
+    });
+    code.insert(code.end(), handler.begin(), handler.end());
+    return code;
+}
+
+TEST(DosSimulator, ProgramsOutsideTheModelFail)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> code;
+        const char* failure;
+    } cases[] = {
+        {"unknown interrupt", then_exit({0xCD, 0x13}), "unknown interrupt 19"},
+        {"unknown DOS service", then_exit({0xB4, 0x30, 0xCD, 0x21}), "unknown DOS service"},
+        {"video page 1", then_exit({0xB7, 0x01, 0xB4, 0x02, 0xCD, 0x10}), "display page 1"},
+        {"unknown port", then_exit({0xE4, 0x60}), "IN from unknown port 96"},
+        {"speaker port bits", then_exit({0xB0, 0xFF, 0xE6, 0x61}), "port 0x61 write changes bits 2-7"},
+        {"write to the vector table",
+         then_exit({0x31, 0xC0, 0x8E, 0xC0, 0x26, 0xA2, 0x90, 0x00}), "outside the program's memory"},
+        {"block kept at exit", then_exit({0xBB, 0xFB, 0x00, 0xB4, 0x48, 0xCD, 0x21}), "still held at exit"},
+        {"handler changes BX", printing_with_handler({0xBB, 0x01, 0x00, 0xB0, 0x00, 0xCF}),
+         "critical-error handler changed register"},
+        {"handler answers abort", printing_with_handler({0xB0, 0x02, 0xCF}), "answered 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine::Simulator pc;
+        machine::RunOptions options;
+        options.printer_faults = {0};
+        std::vector<uint8_t> exe = program(c.code);
+        EXPECT_NONFATAL_FAILURE(pc.run_exe(exe, {}, options), c.failure);
+    }
+}
+
+TEST(DosSimulator, AWellBehavedHandlerPasses)
+{
+    machine::Simulator pc;
+    machine::RunOptions options;
+    options.printer_faults = {0};
+    machine::Outcome out = pc.run_exe(program(printing_with_handler({0xB0, 0x00, 0xCF})), {}, options);
+    EXPECT_EQ(out.exit_status, 0);
+    EXPECT_EQ(out.handler_calls, 1);
+    EXPECT_EQ(out.handler_answers_ignore, 1);
+    EXPECT_EQ(out.printer, "");
+    EXPECT_TRUE(pc.report().errors.empty());
+}
+
+}  // namespace
