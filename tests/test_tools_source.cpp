@@ -165,7 +165,8 @@ TEST(SourceFormat, DumpThenBuildGivesTheSameImage)
         std::string source = selfdoc::dump_source(c.image);
         // No line of the dump ends in a blank or TAB that an editor could drop.
         for (size_t i = 1; i < source.size(); ++i) {
-            if (source[i] == '\n') EXPECT_TRUE(source[i - 1] != ' ' && source[i - 1] != '\t') << i;
+            if (source[i] != '\n') continue;
+            EXPECT_TRUE(source[i - 1] != ' ' && source[i - 1] != '\t') << i;
         }
         EXPECT_EQ(source.find('\r'), std::string::npos);
         selfdoc::LoadResult again = selfdoc::build_from_source(source, "dump.sdoc");
