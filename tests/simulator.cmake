@@ -12,7 +12,7 @@ file(GLOB DOS_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/test_dos*.cpp)
 add_executable(dos_tests ${DOS_TESTS})
 target_link_libraries(dos_tests PRIVATE machines simulator GTest::gtest_main)
 target_compile_definitions(dos_tests PRIVATE DOS_BUILD_DIR="${CMAKE_BINARY_DIR}/dos"
-  DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents")
+  DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents" SELFDOC_PATH="$<TARGET_FILE:selfdoc>")
 gtest_discover_tests(dos_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # The scenario tables run on the simulator too; the simulator takes the

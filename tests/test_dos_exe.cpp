@@ -2,6 +2,9 @@
 // limit, and reading the image back.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -156,6 +159,61 @@ TEST(DosExe, OnlyAWholeMzFileIsAProgram)
     EXPECT_FALSE(selfdoc::is_exe(std::vector<uint8_t>(text.begin(), text.end())));
     exe.push_back(0);
     EXPECT_FALSE(selfdoc::is_exe(exe));
+}
+
+// selfdoc writes programs and reads them back as documents; a document too
+// large for the program leaves no file at all.
+class DosExeCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/selfdoc-exe-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    int selfdoc(const std::string& args, std::string& out, std::string& err)
+    {
+        std::string command = "cd '" + dir + "' && '" SELFDOC_PATH "' " + args + " >out.txt 2>err.txt";
+        int status = std::system(command.c_str());
+        std::vector<uint8_t> o = read_bytes(dir + "/out.txt"), e = read_bytes(dir + "/err.txt");
+        out.assign(o.begin(), o.end());
+        err.assign(e.begin(), e.end());
+        std::remove((dir + "/out.txt").c_str());
+        std::remove((dir + "/err.txt").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool exists(const std::string& name) { return std::ifstream(dir + "/" + name).good(); }
+
+    std::string dir;
+};
+
+TEST_F(DosExeCli, TooLargeForTheProgramWritesNothing)
+{
+    std::string body;
+    for (int line = 0; line < 780; ++line) body += std::string(79, 'x') + "\n";
+    std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "Big", body);
+    std::ofstream(dir + "/big.img", std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                             static_cast<long>(image.size()));
+    std::string out, err;
+    EXPECT_EQ(selfdoc("build big.img -o copy.img --exe BIG.EXE", out, err), 1);
+    EXPECT_NE(err.find("big.img: program too large"), std::string::npos) << err;
+    EXPECT_FALSE(exists("copy.img"));
+    EXPECT_FALSE(exists("BIG.EXE"));
+}
+
+TEST_F(DosExeCli, ProgramsAreDocumentsToo)
+{
+    std::string from_exe, from_image, err;
+    EXPECT_EQ(selfdoc("dump '" DOS_BUILD_DIR "/INTRO.EXE'", from_exe, err), 0) << err;
+    EXPECT_EQ(selfdoc("dump '" DOCUMENTS_DIR "/intro.img'", from_image, err), 0) << err;
+    EXPECT_EQ(from_exe, from_image);
+    EXPECT_FALSE(from_exe.empty());
+
+    EXPECT_EQ(selfdoc("build '" DOS_BUILD_DIR "/INTRO.EXE' --exe AGAIN.EXE", from_exe, err), 0) << err;
+    EXPECT_EQ(read_bytes(dir + "/AGAIN.EXE"), read_bytes(DOS_BUILD_DIR "/INTRO.EXE"));
 }
 
 }  // namespace
