@@ -88,8 +88,7 @@ void check_terminal()
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
         (size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS))
-        refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal has %d columns and %d rows; 80x25 are needed",
-               size.ws_col, size.ws_row);
+        refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal is %dx%d; 80x25 are needed", size.ws_col, size.ws_row);
 }
 
 // The glyphs are Unicode; a locale without UTF-8 falls back to C.UTF-8.
@@ -138,7 +137,10 @@ int visibility_of(uint16_t shape)
 void set_visibility(int visibility)
 {
     if (visibility == shown_visibility) return;
-    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    // Some terminals' "very visible" sequence only changes the cursor's
+    // look and does not show a hidden cursor, so it goes after the normal one.
+    if (visibility == 2) curs_set(1);
+    curs_set(visibility);
     shown_visibility = visibility;
 }
 

@@ -1,0 +1,493 @@
+// The terminal viewer in a real terminal: tmux panes of a fixed size, keys
+// sent as a reader types them, the screen read back with its colours.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "tmux_pane.h"
+#include "tools/image.h"
+
+namespace fs = std::filesystem;
+using term_test::Cell;
+using term_test::Pane;
+using term_test::run_command;
+using term_test::shell_quote;
+
+namespace {
+
+// ANSI colour numbers as tmux reports them (PC blue is ANSI 4, PC red 1).
+const int BLACK = 0, RED = 1, GREEN = 2, BLUE = 4, GREY = 7, BRIGHT_GREEN = 10, BRIGHT_YELLOW = 11,
+          BRIGHT_WHITE = 15;
+
+const uint8_t TEXT_ATTR = 0x1F;       // bright white on blue
+const uint8_t STATUS_ATTR = 0x70;     // black on grey
+const uint8_t HIGHLIGHT_ATTR = 0x2E;  // bright yellow on green
+
+const char* const TITLE = "Fixture title";
+
+// 60 numbered lines, so the last page starts at line 37. Line 3 holds CP437
+// glyphs, line 4 a CODE_ATTR to yellow on red and back, line 5 a blinking
+// attribute.
+std::string fixture_body()
+{
+    std::string body;
+    for (int k = 0; k < 60; ++k) {
+        char number[24];
+        std::snprintf(number, sizeof number, "Line %02d", k);
+        body += number;
+        if (k == 3) body += " glyphs \x85\xFE\xC9";
+        if (k == 4) body += " \x01\x4E" "red\x02\xFF back";
+        if (k == 5) body += " \x01\x9A" "blink";
+        body += "\n";
+    }
+    return body;
+}
+
+// What the printer gets: the body without its code pairs, each LF followed by CR.
+std::string printed_body(const std::string& body)
+{
+    std::string out;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == 0x01 || body[i] == 0x02) {
+            ++i;
+            continue;
+        }
+        out += body[i];
+        if (body[i] == '\n') out += '\r';
+    }
+    return out;
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What the pane shows before the viewer starts: the reader's own screen,
+// which must come back exactly on leaving.
+const char* const USER_SCREEN_SCRIPT = "printf 'alpha\\nbeta\\n> '\n";
+const int USER_CURSOR_X = 2, USER_CURSOR_Y = 2;
+
+struct RunOptions {
+    int width = 80;
+    int height = 25;
+    bool stand_in_lp = false;  // an lp on PATH that records what it is given
+    std::string redirection;   // added to the program's command line
+};
+
+// One viewer run in its own pane and scratch directory. The script prints
+// the user screen, runs the program with TERM, a UTF-8 locale and a PATH
+// of the scratch bin directory only, then stores the exit status.
+class ViewerRun {
+public:
+    ViewerRun(const std::string& program, const std::vector<std::string>& args, RunOptions options = {})
+    {
+        char pattern[] = "/tmp/selfdoc-term-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        fs::create_directory(dir_ / "bin");
+        if (options.stand_in_lp) {
+            std::ofstream lp(dir_ / "bin" / "lp");
+            lp << "#!/bin/sh\nexec /bin/cat >> " << shell_quote((dir_ / "printed").string()) << "\n";
+            lp.close();
+            fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
+        }
+        std::string command = "/usr/bin/env PATH=" + shell_quote((dir_ / "bin").string()) +
+                              " TERM=tmux-256color LANG=C.UTF-8 LC_ALL= " + shell_quote(program);
+        for (const std::string& a : args) command += " " + shell_quote(a);
+        command += " " + options.redirection;
+        // The script's shell waits with its stderr sent to /dev/null: its
+        // "Terminated" after a signal must not land on the screen that the
+        // program has just given back. The program gets the pane as stderr
+        // in its own process (an inner sh that execs it).
+        std::ofstream script(dir_ / "run.sh");
+        script << USER_SCREEN_SCRIPT << "exec 3>&2 2>/dev/null\n"
+               << "sh -c " << shell_quote("exec 2>&3 3>&-; exec " + command) << "\n"
+               << "echo $? > " << shell_quote((dir_ / "status").string()) << "\n"
+               << "exec sleep 3600\n";
+        script.close();
+        pane = std::make_unique<Pane>((dir_ / "run.sh").string(), options.width, options.height);
+    }
+
+    ~ViewerRun()
+    {
+        pane.reset();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    fs::path path(const std::string& name) const { return dir_ / name; }
+
+    // The exit status, once the program has ended; -1 if it never does.
+    int status()
+    {
+        pane->wait_until([&] { return fs::exists(path("status")) && !read_file(path("status")).empty(); });
+        std::string s = read_file(path("status"));
+        return s.empty() ? -1 : std::stoi(s);
+    }
+
+    bool ended() { return fs::exists(path("status")); }
+
+    std::string row(int r)
+    {
+        std::vector<std::string> rows = pane->rows();
+        return r < (int)rows.size() ? rows[r] : "";
+    }
+
+    bool wait_for_row(int r, const std::string& prefix)
+    {
+        return pane->wait_until([&] { return row(r).rfind(prefix, 0) == 0; });
+    }
+
+    Cell cell(int r, int c)
+    {
+        std::vector<term_test::StyledRow> rows = pane->styled_rows();
+        if (r >= (int)rows.size() || c >= (int)rows[r].size()) return Cell{};
+        return rows[r][c];
+    }
+
+    // The viewer's pid: the only child of the script's shell.
+    int viewer_pid()
+    {
+        std::string shell = std::to_string(pane->shell_pid());
+        std::string children = read_file("/proc/" + shell + "/task/" + shell + "/children");
+        return children.empty() ? -1 : std::stoi(children);
+    }
+
+    std::unique_ptr<Pane> pane;
+
+private:
+    fs::path dir_;
+};
+
+// A fixture image file in a scratch directory, removed with the object.
+class FixtureImage {
+public:
+    explicit FixtureImage(std::vector<uint8_t> bytes)
+    {
+        char pattern[] = "/tmp/selfdoc-image-XXXXXX";
+        int fd = mkstemp(pattern);
+        path_ = pattern;
+        if (fd >= 0) {
+            (void)!write(fd, bytes.data(), bytes.size());
+            close(fd);
+        }
+    }
+    ~FixtureImage() { unlink(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<uint8_t> fixture_image()
+{
+    return selfdoc::build_image(TEXT_ATTR, STATUS_ATTR, HIGHLIGHT_ATTR, TITLE, fixture_body());
+}
+
+std::string line_label(int k)
+{
+    char label[24];
+    std::snprintf(label, sizeof label, "Line %02d", k);
+    return label;
+}
+
+bool same_colours(const Cell& cell, int fg, int bg) { return cell.fg == fg && cell.bg == bg; }
+
+class TerminalViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        int status = 0;
+        run_command("command -v tmux >/dev/null 2>&1", &status);
+        ASSERT_EQ(status, 0) << "tmux is needed for these tests (Debian package tmux)";
+    }
+
+    // Starts the fixture viewer and waits for its first page.
+    std::unique_ptr<ViewerRun> start(RunOptions options = {})
+    {
+        auto run = std::make_unique<ViewerRun>(FIXTURE_VIEWER, std::vector<std::string>{image.path()}, options);
+        EXPECT_TRUE(run->wait_for_row(24, TITLE)) << "no title bar; row 24: " << run->row(24);
+        return run;
+    }
+
+    FixtureImage image{fixture_image()};
+};
+
+// ---- start-up and the first page ---------------------------------------------
+
+TEST_F(TerminalViewer, ShowsTheFirstPageAndTheTitleInTheDocumentColours)
+{
+    auto run = start();
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(run->row(r).substr(0, 7), line_label(r)) << "row " << r;
+    EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
+    EXPECT_EQ(run->row(3).substr(0, 23), "Line 03 glyphs \u00E0\u25A0\u2554");
+
+    struct Expected {
+        int row, col, fg, bg;
+        bool blink;
+        const char* what;
+    };
+    const Expected cells[] = {
+        {0, 0, BRIGHT_WHITE, BLUE, false, "body text 0x1F"},
+        {23, 79, BRIGHT_WHITE, BLUE, false, "blank body cell, last column"},
+        {24, 0, BLACK, GREY, false, "title 0x70"},
+        {24, 79, BLACK, GREY, false, "title row, last cell"},
+        {4, 8, BRIGHT_YELLOW, RED, false, "CODE_ATTR 0x4E: yellow on red"},
+        {4, 11, BRIGHT_WHITE, BLUE, false, "CODE_COLOR 0xFF: back to the base"},
+        {5, 8, BRIGHT_GREEN, BLUE, true, "CODE_ATTR 0x9A: bit 7 blinks"},
+    };
+    for (const Expected& e : cells) {
+        Cell cell = run->cell(e.row, e.col);
+        EXPECT_TRUE(same_colours(cell, e.fg, e.bg))
+            << e.what << ": got fg " << cell.fg << " bg " << cell.bg;
+        EXPECT_EQ(cell.blink, e.blink) << e.what;
+    }
+    EXPECT_FALSE(run->pane->cursor().visible) << "the page shows no cursor";
+}
+
+TEST_F(TerminalViewer, QuitKeysGiveBackThePaneAndTheCursor)
+{
+    for (const char* key : {"Escape", "q", "Q"}) {
+        auto run = start();
+        ASSERT_TRUE(run->pane->cursor().alternate_screen);
+        run->pane->keys({key});
+        EXPECT_EQ(run->status(), 0) << key;
+        std::vector<std::string> rows = run->pane->rows();
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(rows[0], "alpha") << key;
+        EXPECT_EQ(rows[1], "beta") << key;
+        EXPECT_EQ(rows[2], "> ") << key;
+        for (size_t r = 3; r < rows.size(); ++r)
+            EXPECT_EQ(rows[r].find_first_not_of(' '), std::string::npos) << key << " row " << r << ": " << rows[r];
+        term_test::PaneCursor cursor = run->pane->cursor();
+        EXPECT_EQ(cursor.x, USER_CURSOR_X) << key;
+        EXPECT_EQ(cursor.y, USER_CURSOR_Y) << key;
+        EXPECT_TRUE(cursor.visible) << key;
+        EXPECT_FALSE(cursor.alternate_screen) << key;
+    }
+}
+
+// Refusals leave the user's screen as it was and say why on one line.
+TEST_F(TerminalViewer, RefusesATerminalSmallerThan80x25)
+{
+    RunOptions small;
+    small.width = 60;
+    small.height = 20;
+    ViewerRun run(FIXTURE_VIEWER, {image.path()}, small);
+    EXPECT_EQ(run.status(), 4);
+    EXPECT_EQ(run.row(0).substr(0, 5), "alpha");
+    EXPECT_EQ(run.row(1).substr(0, 4), "beta");
+    // One line, which the 60 columns wrap.
+    std::string message = run.row(2) + run.row(3);
+    EXPECT_EQ(message.rfind("> term_fixture_viewer: the terminal is 60x20; 80x25 are needed", 0), 0u) << message;
+    EXPECT_EQ(run.row(4).find_first_not_of(' '), std::string::npos) << run.row(4);
+    EXPECT_FALSE(run.pane->cursor().alternate_screen);
+}
+
+TEST_F(TerminalViewer, RefusesWhenInputOrOutputIsNoTerminal)
+{
+    const char* const redirections[] = {"</dev/null", ">/dev/null"};
+    for (const char* redirection : redirections) {
+        RunOptions options;
+        options.redirection = redirection;
+        ViewerRun run(FIXTURE_VIEWER, {image.path()}, options);
+        EXPECT_EQ(run.status(), 3) << redirection;
+        EXPECT_EQ(run.row(0).substr(0, 5), "alpha") << redirection;
+        EXPECT_NE(run.row(2).find("standard input and standard output must be a terminal"), std::string::npos)
+            << redirection << ": " << run.row(2);
+        EXPECT_FALSE(run.pane->cursor().alternate_screen) << redirection;
+    }
+}
+
+TEST_F(TerminalViewer, DamagedDocumentIsRefusedOnPlainOutput)
+{
+    std::vector<uint8_t> bytes = fixture_image();
+    bytes[20] ^= 0x01;  // a body byte, the checksum left as it was
+    FixtureImage damaged(bytes);
+    ViewerRun run(FIXTURE_VIEWER, {damaged.path()});
+    EXPECT_EQ(run.status(), 2);
+    EXPECT_EQ(run.row(0).substr(0, 5), "alpha");
+    EXPECT_EQ(run.row(2).rfind("> Document image damaged", 0), 0u) << run.row(2);
+    EXPECT_FALSE(run.pane->cursor().alternate_screen);
+}
+
+// ---- keys ------------------------------------------------------------------------
+
+TEST_F(TerminalViewer, ScrollingKeysMoveThePage)
+{
+    auto run = start();
+    struct Step {
+        const char* key;
+        int top_line;
+    };
+    // The last page starts at line 37 (60 lines end with LF: 60 - 23).
+    const Step steps[] = {
+        {"Down", 1}, {"Down", 2}, {"Up", 1},    {"NPage", 25}, {"PPage", 1}, {"S-Down", 25},
+        {"S-Up", 1}, {"End", 37}, {"Down", 37}, {"Home", 0},   {"Up", 0},
+    };
+    for (const Step& s : steps) {
+        run->pane->keys({s.key});
+        EXPECT_TRUE(run->wait_for_row(0, line_label(s.top_line)))
+            << "after " << s.key << " row 0 is: " << run->row(0);
+        EXPECT_EQ(run->row(1).substr(0, 7), s.top_line < 60 ? line_label(s.top_line + 1) : "") << s.key;
+    }
+}
+
+TEST_F(TerminalViewer, SearchFieldEditsAndTheMatchIsHighlighted)
+{
+    auto run = start();
+    run->pane->keys({"S"});
+    ASSERT_TRUE(run->wait_for_row(24, "Search: "));
+    term_test::PaneCursor cursor = run->pane->cursor();
+    EXPECT_EQ(cursor.x, 8);
+    EXPECT_EQ(cursor.y, 24);
+    EXPECT_TRUE(cursor.visible) << "the field shows its cursor";
+
+    run->pane->type("lime");
+    run->pane->keys({"BSpace", "BSpace"});
+    run->pane->type("ne 12");
+    ASSERT_TRUE(run->wait_for_row(24, "Search: line 12 ")) << run->row(24);
+    run->pane->keys({"Enter"});
+
+    ASSERT_TRUE(run->wait_for_row(0, "Line 12")) << run->row(0);
+    EXPECT_TRUE(run->wait_for_row(24, TITLE));
+    for (int c = 0; c < 7; ++c)
+        EXPECT_TRUE(same_colours(run->cell(0, c), BRIGHT_YELLOW, GREEN)) << "match cell " << c;
+    EXPECT_TRUE(same_colours(run->cell(0, 7), BRIGHT_WHITE, BLUE)) << "after the match";
+    EXPECT_FALSE(run->pane->cursor().visible) << "the cursor is hidden again";
+
+    // A character typed as UTF-8 reaches the field as its CP437 byte:
+    // the search for it finds the 0x85 of line 3.
+    run->pane->keys({"s", "C-x"});
+    ASSERT_TRUE(run->wait_for_row(24, "Search:" + std::string(73, ' '))) << run->row(24);
+    run->pane->type("\u00E0");
+    ASSERT_TRUE(run->wait_for_row(24, "Search: \u00E0 "));
+    run->pane->keys({"Enter"});
+    ASSERT_TRUE(run->wait_for_row(0, "Line 03")) << run->row(0);
+    EXPECT_TRUE(same_colours(run->cell(0, 15), BRIGHT_YELLOW, GREEN)) << "the highlighted \u00E0";
+    EXPECT_TRUE(same_colours(run->cell(0, 16), BRIGHT_WHITE, BLUE));
+}
+
+TEST_F(TerminalViewer, InsertKeySwitchesTheFieldToOverwrite)
+{
+    auto run = start();
+    run->pane->keys({"s"});
+    run->pane->type("abc");
+    run->pane->keys({"Left", "Left"});
+    ASSERT_TRUE(run->wait_for_row(24, "Search: abc "));
+    // The terminal starts in insert mode; Insert turns it to overwrite.
+    run->pane->keys({"IC"});
+    run->pane->type("X");
+    EXPECT_TRUE(run->wait_for_row(24, "Search: aXc ")) << run->row(24);
+    run->pane->keys({"IC"});
+    run->pane->type("Y");
+    EXPECT_TRUE(run->wait_for_row(24, "Search: aXYc ")) << run->row(24);
+}
+
+TEST_F(TerminalViewer, HelpShowsItsLinesOnTheStatusRow)
+{
+    auto run = start();
+    run->pane->keys({"H"});
+    EXPECT_TRUE(run->wait_for_row(24, "Help line #1: Use ARROW UP/DOWN")) << run->row(24);
+    EXPECT_TRUE(same_colours(run->cell(24, 0), BLACK, GREY));
+    run->pane->keys({"Down"});
+    EXPECT_TRUE(run->wait_for_row(24, "Help line #2: P to print")) << run->row(24);
+    EXPECT_EQ(run->row(0).substr(0, 7), line_label(0)) << "the key went to the help, not the page";
+    run->pane->keys({"Escape"});
+    EXPECT_TRUE(run->wait_for_row(24, TITLE));
+    EXPECT_FALSE(run->ended()) << "Esc ended the help, not the viewer";
+}
+
+// ---- printing --------------------------------------------------------------------
+
+TEST_F(TerminalViewer, PrintSendsTheBodyToLp)
+{
+    RunOptions with_lp;
+    with_lp.stand_in_lp = true;
+    auto run = start(with_lp);
+    run->pane->keys({"P"});
+    std::string expected = printed_body(fixture_body());
+    EXPECT_TRUE(run->pane->wait_until([&] { return read_file(run->path("printed")).size() >= expected.size(); }));
+    EXPECT_EQ(read_file(run->path("printed")), expected);
+    EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
+    EXPECT_EQ(run->row(0).substr(0, 7), line_label(0)) << "nothing of lp on the screen";
+    run->pane->keys({"q"});
+    EXPECT_EQ(run->status(), 0);
+}
+
+TEST_F(TerminalViewer, PrintWithoutLpIsDroppedQuietly)
+{
+    auto run = start();
+    run->pane->keys({"p", "Down"});
+    EXPECT_TRUE(run->wait_for_row(0, line_label(1)));
+    EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
+    run->pane->keys({"q"});
+    EXPECT_EQ(run->status(), 0);
+}
+
+// ---- the terminal around the viewer --------------------------------------------
+
+TEST_F(TerminalViewer, SignalsRestoreTheTerminalBeforeTheEnd)
+{
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        auto run = start();
+        int pid = run->viewer_pid();
+        ASSERT_GT(pid, 0);
+        kill(pid, sig);
+        EXPECT_EQ(run->status(), 128 + sig) << "ended by signal " << sig;
+        EXPECT_EQ(run->row(0).substr(0, 5), "alpha") << sig;
+        term_test::PaneCursor cursor = run->pane->cursor();
+        EXPECT_FALSE(cursor.alternate_screen) << sig;
+        EXPECT_TRUE(cursor.visible) << sig;
+        EXPECT_EQ(cursor.x, USER_CURSOR_X) << sig;
+    }
+}
+
+TEST_F(TerminalViewer, ResizedTooSmallShowsANoticeUntilLargeEnoughAgain)
+{
+    auto run = start();
+    run->pane->keys({"Down"});
+    ASSERT_TRUE(run->wait_for_row(0, line_label(1)));
+    run->pane->resize(60, 20);
+    EXPECT_TRUE(run->wait_for_row(0, "Terminal too small: 80x25 needed")) << run->row(0);
+    run->pane->resize(80, 25);
+    EXPECT_TRUE(run->wait_for_row(0, line_label(1))) << run->row(0);
+    EXPECT_TRUE(run->wait_for_row(24, TITLE)) << run->row(24);
+    EXPECT_TRUE(same_colours(run->cell(10, 0), BRIGHT_WHITE, BLUE));
+    run->pane->keys({"q"});
+    EXPECT_EQ(run->status(), 0);
+}
+
+// ---- the shipped programs --------------------------------------------------------
+
+TEST_F(TerminalViewer, ShippedViewersShowTheirTitleAndAnswerHelpAndVersion)
+{
+    for (const char* program : {INTRO_VIEWER, NOTES_VIEWER}) {
+        int status = 1;
+        std::string version = run_command(std::string(program) + " --version </dev/null", &status);
+        EXPECT_EQ(status, 0) << program;
+        EXPECT_NE(version.find("1.0"), std::string::npos) << version;
+        std::string help = run_command(std::string(program) + " --help </dev/null", &status);
+        EXPECT_EQ(status, 0) << program;
+        EXPECT_NE(help.find("Esc or Q quit"), std::string::npos) << help;
+
+        ViewerRun run(program, {});
+        EXPECT_TRUE(run.pane->wait_until([&] { return run.row(24).find("selfdoc") != std::string::npos; }))
+            << program << ": " << run.row(24);
+        EXPECT_TRUE(same_colours(run.cell(24, 0), BLACK, GREY)) << program;
+        EXPECT_TRUE(same_colours(run.cell(0, 0), BRIGHT_WHITE, BLUE)) << program;
+        run.pane->keys({"Escape"});
+        EXPECT_EQ(run.status(), 0) << program;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// How terminal keys become the PC's key codes and PC attributes become
+// curses colours, without a terminal.
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include "platform/term/colours.h"
+#include "platform/term/keys.h"
+
+namespace {
+
+TEST(TerminalKeys, FunctionKeysBecomeBiosScanCodes)
+{
+    struct Case {
+        int curses_key;
+        uint16_t code;
+        bool shifted;
+    };
+    const Case cases[] = {
+        {KEY_UP, 0x4800, false},   {KEY_DOWN, 0x5000, false},    {KEY_LEFT, 0x4B00, false},
+        {KEY_RIGHT, 0x4D00, false}, {KEY_PPAGE, 0x4900, false},  {KEY_NPAGE, 0x5100, false},
+        {KEY_HOME, 0x4700, false}, {KEY_END, 0x4F00, false},     {KEY_IC, 0x5200, false},
+        {KEY_DC, 0x5300, false},   {KEY_F(1), 0x3B00, false},    {KEY_F(10), 0x4400, false},
+        {KEY_BACKSPACE, 0x0E08, false}, {KEY_ENTER, 0x1C0D, false},
+        // Shift+Up and Shift+Down as the terminal reports them
+        {KEY_SR, 0x4800, true},    {KEY_SF, 0x5000, true},
+        // No PC counterpart: dropped
+        {KEY_MOUSE, 0, false},
+    };
+    for (const Case& c : cases) {
+        PcKey key = pc_key_from_function_key(c.curses_key);
+        EXPECT_EQ(key.code, c.code) << "curses key " << c.curses_key;
+        EXPECT_EQ(key.shifted, c.shifted) << "curses key " << c.curses_key;
+    }
+}
+
+TEST(TerminalKeys, CharactersKeepTheirPcScanCodesAndCp437Bytes)
+{
+    struct Case {
+        char32_t ch;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {0x1B, 0x011B},   // Esc
+        {'\r', 0x1C0D},   // Enter
+        {'\t', 0x0F09},   // Tab
+        {0x7F, 0x0E08},   // Backspace as most terminals send it
+        {0x08, 0x0E08},   // Backspace as some others do
+        {'q', 0x1071},    {'Q', 0x1051}, {'S', 0x1F53}, {' ', 0x3920}, {'?', 0x353F},
+        {0x18, 0x2D18},   // Ctrl+X
+        {0x11, 0x1011},   // Ctrl+Q
+        {0x00E0, 0x0085}, // a grave, CP437 0x85, no scan code
+        {0x25A0, 0x00FE}, // black square
+        {0x4E2D, 0},      // no CP437 glyph: dropped
+        {0x0085, 0},      // a C1 control: dropped
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pc_key_from_character(c.ch).code, c.code) << "U+" << std::hex << (unsigned)c.ch;
+}
+
+TEST(TerminalColours, PcAttributesMapToCursesColours)
+{
+    struct Case {
+        uint8_t attr;
+        int colours;
+        CellStyle style;
+    };
+    const Case cases[] = {
+        // 16 colours and more: bright foregrounds are colours 8-15
+        {0x1F, 256, {COLOR_WHITE + 8, COLOR_BLUE, false, false, false, false}},
+        {0x4E, 256, {COLOR_YELLOW + 8, COLOR_RED, false, false, false, false}},
+        {0x9A, 16, {COLOR_GREEN + 8, COLOR_BLUE, false, true, false, false}},
+        // 8 colours: bright is bold; PC brown/cyan are curses yellow/cyan
+        {0x1F, 8, {COLOR_WHITE, COLOR_BLUE, true, false, false, false}},
+        {0x36, 8, {COLOR_YELLOW, COLOR_CYAN, false, false, false, false}},
+        {0x70, 8, {COLOR_BLACK, COLOR_WHITE, false, false, false, false}},
+        // no colour: the monochrome display's rules
+        {0x70, 0, {-1, -1, false, false, true, false}},
+        {0x01, 0, {-1, -1, false, false, false, true}},
+        {0x8F, 0, {-1, -1, true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        CellStyle s = cell_style(c.attr, c.colours);
+        std::string where = "attr " + std::to_string(c.attr) + " with " + std::to_string(c.colours) + " colours";
+        EXPECT_EQ(s.fg, c.style.fg) << where;
+        EXPECT_EQ(s.bg, c.style.bg) << where;
+        EXPECT_EQ(s.bold, c.style.bold) << where;
+        EXPECT_EQ(s.blink, c.style.blink) << where;
+        EXPECT_EQ(s.reverse, c.style.reverse) << where;
+        EXPECT_EQ(s.underline, c.style.underline) << where;
+    }
+}
+
+}  // namespace
