@@ -19,6 +19,8 @@ target_compile_options(test_terminal PRIVATE -Wall -Wextra)
 target_compile_definitions(test_terminal PRIVATE
   FIXTURE_VIEWER="$<TARGET_FILE:term_fixture_viewer>"
   INTRO_VIEWER="$<TARGET_FILE:intro_viewer>"
-  NOTES_VIEWER="$<TARGET_FILE:notes_viewer>")
-add_dependencies(test_terminal term_fixture_viewer intro_viewer notes_viewer)
+  NOTES_VIEWER="$<TARGET_FILE:notes_viewer>"
+  SELFDOC="$<TARGET_FILE:selfdoc>"
+  DOCUMENT_SOURCES_DIR="${CMAKE_SOURCE_DIR}/documents")
+add_dependencies(test_terminal term_fixture_viewer intro_viewer notes_viewer selfdoc)
 gtest_discover_tests(test_terminal PROPERTIES LABELS terminal)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/term/terminal.h"
 #include "tools/exe.h"
 #include "tools/files.h"
 #include "tools/source.h"
@@ -98,6 +99,19 @@ int cmd_dump(const Args& args)
     return 0;
 }
 
+// ---------------------------------------------------------------- view
+
+// Shows the document in this terminal as the viewer programs do; once the
+// document has passed its checks the viewer ends the process.
+int cmd_view(const Args& args)
+{
+    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
+        return usage_error("view takes one document file");
+    selfdoc::LoadResult doc = selfdoc::load_document(args[0]);
+    if (!doc.ok()) return refuse(doc.errors);
+    run_terminal_viewer(doc.image);
+}
+
 // ---------------------------------------------------------------- table
 
 struct Command {
@@ -111,6 +125,7 @@ const Command COMMANDS[] = {
     {"build", "build SOURCE [-o IMAGE] [--exe PROGRAM.EXE]",
      "build a document image and/or the DOS program from a source (or a checked image)", cmd_build},
     {"dump", "dump FILE", "print a document (image or source) as source text", cmd_dump},
+    {"view", "view FILE", "show a document (source, image or EXE) in this terminal", cmd_view},
 };
 
 int print_help()
@@ -119,7 +134,8 @@ int print_help()
     for (const Command& c : COMMANDS) std::printf("  selfdoc %s\n", c.usage);
     std::printf("  selfdoc --help\n\n");
     for (const Command& c : COMMANDS) std::printf("  %-6s %s\n", c.name, c.summary);
-    std::printf("\nExit status: 0 done, 1 the document or a file was refused, 2 usage error.\n");
+    std::printf("\nExit status: 0 done, 1 the document or a file was refused, 2 usage error;\n"
+                "view also: 3 not a terminal, 4 terminal smaller than 80x25.\n");
     return 0;
 }
 

@@ -311,7 +311,7 @@ TEST_F(TerminalViewer, RefusesWhenInputOrOutputIsNoTerminal)
 TEST_F(TerminalViewer, DamagedDocumentIsRefusedOnPlainOutput)
 {
     std::vector<uint8_t> bytes = fixture_image();
-    bytes[20] ^= 0x01;  // a body byte, the checksum left as it was
+    bytes[30] ^= 0x01;  // a body byte, the checksum left as it was
     FixtureImage damaged(bytes);
     ViewerRun run(FIXTURE_VIEWER, {damaged.path()});
     EXPECT_EQ(run.status(), 2);
@@ -488,6 +488,45 @@ TEST_F(TerminalViewer, ShippedViewersShowTheirTitleAndAnswerHelpAndVersion)
         run.pane->keys({"Escape"});
         EXPECT_EQ(run.status(), 0) << program;
     }
+}
+
+// ---- selfdoc view ------------------------------------------------------------------
+
+TEST_F(TerminalViewer, SelfdocViewShowsASourceAnImageAndAnExe)
+{
+    char pattern[] = "/tmp/selfdoc-view-XXXXXX";
+    fs::path dir = mkdtemp(pattern);
+    std::string source = std::string(DOCUMENT_SOURCES_DIR) + "/notes.sdoc";
+    int status = 1;
+    std::string out = run_command(std::string(SELFDOC) + " build " + shell_quote(source) + " -o " +
+                                      shell_quote((dir / "notes.img").string()) + " --exe " +
+                                      shell_quote((dir / "NOTES.EXE").string()) + " 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+
+    for (const std::string& file : {source, (dir / "notes.img").string(), (dir / "NOTES.EXE").string()}) {
+        ViewerRun run(SELFDOC, {"view", file});
+        EXPECT_TRUE(run.pane->wait_until([&] { return run.row(24).find("selfdoc") != std::string::npos; }))
+            << file << ": " << run.row(24);
+        EXPECT_TRUE(same_colours(run.cell(24, 0), BLACK, GREY)) << file;
+        run.pane->keys({"q"});
+        EXPECT_EQ(run.status(), 0) << file;
+        EXPECT_EQ(run.row(0), "alpha") << file;
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(TerminalViewer, SelfdocViewRefusesADamagedImageWithoutShowingIt)
+{
+    std::vector<uint8_t> bytes = fixture_image();
+    bytes[30] ^= 0x01;  // a body byte, the checksum left as it was
+    FixtureImage damaged(bytes);
+    ViewerRun run(SELFDOC, {"view", damaged.path()});
+    EXPECT_EQ(run.status(), 1);
+    EXPECT_EQ(run.row(0), "alpha");
+    std::string message = run.row(2) + run.row(3);
+    EXPECT_EQ(message.rfind("> " + damaged.path() + ": the checksum fails", 0), 0u) << message;
+    EXPECT_FALSE(run.pane->cursor().alternate_screen);
 }
 
 }  // namespace
