@@ -13,7 +13,9 @@ constexpr uint16_t CTRL_X = 0x2D18;
 const std::string HELP_1 = "Help line #1: Use ARROW UP/DOWN, PAGE UP/DOWN, HOME/END to scroll text";
 const std::string HELP_2 = "Help line #2: P to print, S to search, C to continue search (during edit use";
 const std::string HELP_3 = "Help line #3: CTRL+X to clear, CTRL+Q to undo), ?/H for help, ESC/Q to quit ";
-const std::string TITLE = "Help Title";
+// 79 cells, so that a help line drawn without clearing the row first would
+// leave part of it showing.
+const std::string TITLE = "Help Title " + std::string(68, '~');
 
 std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
@@ -44,7 +46,8 @@ std::vector<HelpCase> help_cases()
         {"Esc at line 1 brings the title back at once", keys({'H', ESC}), padded(TITLE)},
         {"Esc at line 2 brings the title back at once", keys({'H', 'x', ESC}), padded(TITLE)},
         {"Esc at line 3 ends the help and does not quit", keys({'H', 'x', 'y', ESC}), padded(TITLE)},
-        {"any key with character 0x1B ends it early", keys({'h', 0x7F1B}), padded(TITLE)},
+        {"any key with character 0x1B ends it at line 1", keys({'h', 0x7F1B}), padded(TITLE)},
+        {"any key with character 0x1B ends it at line 2", keys({'h', 'x', 0x001B}), padded(TITLE)},
         {"Q at line 1 only advances", keys({'H', 'Q'}), padded(HELP_2)},
         {"Q at lines 1, 2 and 3 never quits", keys({'H', 'Q', 'q', 'Q'}), padded(TITLE)},
         {"P at line 1 only advances", keys({'H', 'P'}), padded(HELP_2)},

@@ -19,6 +19,23 @@ std::vector<Key> keys(std::initializer_list<uint16_t> codes)
     return out;
 }
 
+// Every byte from 0x03 to 0xFF except LF and `left_out`, 32 to a line,
+// then a last line holding `last`.
+std::string every_byte_but(const std::string& left_out, const std::string& last)
+{
+    std::string body;
+    int in_line = 0;
+    for (int b = 0x03; b <= 0xFF; ++b) {
+        if (b == '\n' || left_out.find(static_cast<char>(b)) != std::string::npos) continue;
+        body += static_cast<char>(b);
+        if (++in_line == 32) {
+            body += '\n';
+            in_line = 0;
+        }
+    }
+    return body + "\n" + last + "\n";
+}
+
 struct Cell {
     int row, col;
     uint8_t attr;
@@ -41,6 +58,9 @@ std::vector<SearchCase> search_cases()
 {
     const std::string n60 = numbered_body(60);  // lines 0-59, L = 37
     const std::string n40 = numbered_body(40);  // lines 0-39, L = 17
+    // Row 0 of every_byte_but: 0x03-0x08, the TAB's 8 blanks, 0x0B-0x23.
+    std::string first_row = "\x03\x04\x05\x06\x07\x08" + std::string(8, ' ');
+    for (char b = 0x0B; b <= 0x23; ++b) first_row += b;
     return {
         {"aa in xAAAx: S finds the first A", "T", "xAAAx\n", search("aa"), "xAAAx", 0, 1, 2, 0},
         {"C finds the overlapping second A", "T", "xAAAx\n", search("aa") + typed("C"), "xAAAx", 0, 2, 3, 0},
@@ -57,6 +77,14 @@ std::vector<SearchCase> search_cases()
          "a\xB7" "b", -1, 0, 0, 1},
         {"a byte from 0x80 up finds itself", "T", "a\xB7\x85\n", std::vector<Key>{ch('S'), Key{0x0085}, Key{ENTER}},
          "a\xB7\x85", 0, 2, 2, 0},
+        {"only a and A find a", "T", every_byte_but("aA", ""), search("a"), first_row, -1, 0, 0,
+         1},
+        {"nothing but @ finds @", "T", every_byte_but("@", "@"), search("@"), first_row, 8, 0, 0, 0},
+        {"nothing but { finds {", "T", every_byte_but("{", "{"), search("{"), first_row, 8, 0, 0, 0},
+        {"nothing but 0x85 finds 0x85", "T", every_byte_but("\x85", "\x85"),
+         std::vector<Key>{ch('S'), Key{0x0085}, Key{ENTER}}, first_row, 8, 0, 0, 0},
+        {"nothing but 0xB7 finds 0xB7", "T", every_byte_but("\xB7", "\xB7"),
+         std::vector<Key>{ch('S'), Key{0x00B7}, Key{ENTER}}, first_row, 8, 0, 0, 0},
         {"a code pair inside a word: abc found at A, following cells in the code's attribute", "T",
          "zA\x01\x2E" "BCd\n", search("abc"), "zABCd", 0, 1, 3, 0, {{0, 0, TEXT}, {0, 4, 0x2E}}},
         {"A, code pair, X, C: abc not found", "T", "A\x01\x2E" "XC\n", search("abc"), "AXC", -1, 0, 0, 1},
