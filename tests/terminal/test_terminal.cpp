@@ -427,8 +427,13 @@ TEST_F(TerminalViewer, PrintSendsTheBodyToLp)
 TEST_F(TerminalViewer, PrintWithoutLpIsDroppedQuietly)
 {
     auto run = start();
-    run->pane->keys({"p", "Down"});
-    EXPECT_TRUE(run->wait_for_row(0, line_label(1)));
+    run->pane->keys({"p"});
+    // Keys typed while printing are dropped, so End is sent until the
+    // viewer answers it (End twice goes to the same page).
+    EXPECT_TRUE(run->pane->wait_until([&] {
+        run->pane->keys({"End"});
+        return run->row(0).rfind(line_label(37), 0) == 0;
+    })) << run->row(0);
     EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
     run->pane->keys({"q"});
     EXPECT_EQ(run->status(), 0);
