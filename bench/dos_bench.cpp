@@ -100,5 +100,11 @@ int main(int argc, char** argv)
     std::snprintf(label, sizeof label, "  per body byte, marginal (%zu KiB body over %zu KiB)", large / 1024,
                   small / 1024);
     std::printf("%-58s %12.2f\n", label, double(search_large - search_small) / double(large - small));
+    machine::Simulator pc;
+    std::vector<Key> failed_search = {SEARCH};
+    failed_search.insert(failed_search.end(), TYPE_PATTERN.begin(), TYPE_PATTERN.end());
+    failed_search.push_back(ENTER);
+    pc.run_exe(intro, failed_search);
+    std::printf("%-58s %12d\n", "stack bytes used by a failed search (of 256), INTRO.EXE", pc.report().stack_bytes_used);
     return 0;
 }

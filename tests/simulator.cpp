@@ -68,6 +68,9 @@ struct Run {
     long retraces_at_tone_start = 0;
 
     bool fix_pushf = false;  // the instruction before was PUSHF
+    // The document image from its first byte, then the stack up to its top.
+    uint32_t image_start = 0;
+    uint32_t stack_top = 0;
 
     // A critical-error handler running: the program's registers at its
     // INT 21h, and the registers the handler received.
@@ -168,6 +171,13 @@ struct Run {
     bool writable(uint64_t address, int size)
     {
         uint64_t end = address + static_cast<uint64_t>(size);
+        // Below the stack lie the image and its fill, which nothing writes:
+        // a write there is a stack overflow or a stray pointer.
+        if (address < stack_top && end > image_start) {
+            if (address < stack_top - 256) return false;
+            report.stack_bytes_used = std::max(report.stack_bytes_used, static_cast<int>(stack_top - address));
+            return true;
+        }
         for (const Block& block : blocks)
             if (address >= linear(block.segment, 0) && end <= linear(block_end(block), 0)) return true;
         for (uint16_t segment : {COLOUR_SEGMENT, MONO_SEGMENT}) {
@@ -471,7 +481,8 @@ bool on_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void
     Run& run = *static_cast<Run*>(data);
     if (!run.writable(address, size)) {
         std::ostringstream text;
-        text << std::hex << "write of " << size << " bytes at linear " << address << ", outside the program's memory";
+        text << std::hex << "write of " << size << " bytes at linear " << address
+             << ", outside the program's variables, stack, memory blocks and video buffers";
         run.fail(text.str());
     }
     return true;
@@ -556,6 +567,9 @@ Outcome Simulator::run_exe(const std::vector<uint8_t>& exe, const std::vector<Ke
 
     run.set_reg(UC_X86_REG_SS, load + header_word(exe, 14));
     run.set_reg(UC_X86_REG_ESP, header_word(exe, 16));
+    run.stack_top = linear(static_cast<uint16_t>(load + header_word(exe, 14)), header_word(exe, 16));
+    // Our viewer binary gives the image's paragraph in word 2 of the module.
+    run.image_start = linear(load, 0) + 16 * uint32_t(module.at(2) | module.at(3) << 8);
     run.set_reg(UC_X86_REG_DS, PSP_SEGMENT);
     run.set_reg(UC_X86_REG_ES, PSP_SEGMENT);
     run.set_reg(UC_X86_REG_FS, UNSET_SEGMENT);

@@ -30,6 +30,7 @@ struct SimulatorReport {
     std::vector<std::string> errors;        // model violations, also reported as test failures
     bool wrote_video = false;               // any write into either video buffer
     int allocations = 0;                    // INT 21h/48h calls
+    int stack_bytes_used = 0;               // deepest use of the program's own stack
 };
 
 class Simulator : public Machine {

@@ -57,7 +57,9 @@ TEST(DosSimulator, ProgramsOutsideTheModelFail)
         {"unknown port", then_exit({0xE4, 0x60}), "IN from unknown port 96"},
         {"speaker port bits", then_exit({0xB0, 0xFF, 0xE6, 0x61}), "port 0x61 write changes bits 2-7"},
         {"write to the vector table",
-         then_exit({0x31, 0xC0, 0x8E, 0xC0, 0x26, 0xA2, 0x90, 0x00}), "outside the program's memory"},
+         then_exit({0x31, 0xC0, 0x8E, 0xC0, 0x26, 0xA2, 0x90, 0x00}), "outside the program's variables"},
+        {"stack overflow into the image",
+         then_exit({0xB9, 0x90, 0x00, 0x50, 0xE2, 0xFD}), "outside the program's variables"},  // 144 pushes
         {"block kept at exit", then_exit({0xBB, 0xFB, 0x00, 0xB4, 0x48, 0xCD, 0x21}), "still held at exit"},
         {"handler changes BX", printing_with_handler({0xBB, 0x01, 0x00, 0xB0, 0x00, 0xCF}),
          "critical-error handler changed register"},

@@ -193,6 +193,39 @@ TEST(DosStart, OlderProcessorsGetAMessage)
     }
 }
 
+// Interrupt handlers of the BIOS, of DOS and of the hardware run on the
+// program's 256-byte stack too, so the viewer itself keeps to half of it on
+// every path, the deepest calls of each command included.
+TEST(DosStart, EveryCommandKeepsToHalfTheStack)
+{
+    const Key A{0x1E61}, LEFT{0x4B00}, DEL{0x5300}, BACKSPACE{0x0E08}, CTRL_Q{0x1011}, CTRL_X{0x2D18};
+    const Key HELP{0x2368}, PGDN{0x5100}, PGUP{0x4900}, END{0x4F00}, HOME{0x4700}, UP{0x4800}, DOWN{0x5000};
+    std::string body;
+    for (int line = 0; line < 60; ++line) body += "line " + std::to_string(line) + " of the \x01\x1Ebody\n";
+    std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x4E, "Stack", body);
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+    } cases[] = {
+        {"scrolling", {PGDN, PGUP, END, HOME, DOWN, UP, Key{0x5000, 0x01}, Key{0x4800, 0x02}}},
+        {"search found and continued", {SEARCH, A, ENTER, Key{0x2E63}, Key{0x2E63}}},
+        {"search not found", {SEARCH, Key{0x2C7A}, Key{0x2C7A}, ENTER}},
+        {"field editing", {SEARCH, A, A, LEFT, DEL, BACKSPACE, CTRL_Q, CTRL_X, Key{0x5200, 0x80}, A, ESC}},
+        {"help", {HELP, HELP, HELP}},
+        {"printing with faults", {PRINT}},
+        {"quit", {ESC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulator pc;
+        machine::RunOptions options;
+        options.printer_faults = {0, 5};
+        pc.run(image, c.keys, options);
+        EXPECT_GT(pc.report().stack_bytes_used, 0);
+        EXPECT_LE(pc.report().stack_bytes_used, 128);
+    }
+}
+
 // The shipped programs show their title and first page exactly as the
 // virtual PC shows the same image, and quit back to the user's screen.
 TEST(DosStart, ShippedProgramsShowTheirFirstPage)
