@@ -407,6 +407,31 @@ TEST_F(TerminalViewer, HelpShowsItsLinesOnTheStatusRow)
     EXPECT_FALSE(run->ended()) << "Esc ended the help, not the viewer";
 }
 
+TEST_F(TerminalViewer, FailedSearchAndAFullFieldRingTheBell)
+{
+    struct Case {
+        const char* typed;
+        bool bell;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"Line 07", false, "a search that finds its text is silent"},
+        {"no such text", true, "a search that finds nothing sounds the tone"},
+        {"abcdefghijklmnopqrstu", true, "the 21st character in insert mode rings the bell"},
+    };
+    for (const Case& c : cases) {
+        auto run = start();
+        run->pane->keys({"s"});
+        run->pane->type(c.typed);
+        run->pane->keys({"Enter"});
+        // Once the help answers, any bell sent before it has reached tmux.
+        run->pane->keys({"H"});
+        ASSERT_TRUE(run->wait_for_row(24, "Help line #1")) << c.what;
+        bool rang = run->pane->tmux("display -p -t t '#{window_bell_flag}'") == "1\n";
+        EXPECT_EQ(rang, c.bell) << c.what;
+    }
+}
+
 // ---- printing --------------------------------------------------------------------
 
 TEST_F(TerminalViewer, PrintSendsTheBodyToLp)
