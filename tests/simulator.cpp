@@ -4,7 +4,6 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <stdexcept>

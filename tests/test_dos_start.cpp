@@ -201,7 +201,7 @@ TEST(DosStart, EveryCommandKeepsToHalfTheStack)
     const Key A{0x1E61}, LEFT{0x4B00}, DEL{0x5300}, BACKSPACE{0x0E08}, CTRL_Q{0x1011}, CTRL_X{0x2D18};
     const Key HELP{0x2368}, PGDN{0x5100}, PGUP{0x4900}, END{0x4F00}, HOME{0x4700}, UP{0x4800}, DOWN{0x5000};
     std::string body;
-    for (int line = 0; line < 60; ++line) body += "line " + std::to_string(line) + " of the \x01\x1Ebody\n";
+    for (int line = 0; line < 60; ++line) body += "line " + std::to_string(line) + " of the \x01\x1E" "body\n";
     std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x4E, "Stack", body);
     struct Case {
         const char* name;
