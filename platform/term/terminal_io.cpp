@@ -42,6 +42,7 @@ int shown_visibility = -1;
 
 volatile sig_atomic_t quit_signal;
 volatile sig_atomic_t resized;
+volatile sig_atomic_t suspend_asked;
 int wake_pipe[2] = {-1, -1};
 
 // The terminal's save and restore cursor sequences. Curses sends a carriage
@@ -170,6 +171,7 @@ void on_signal(int signal_number)
 {
     int saved_errno = errno;
     if (signal_number == SIGWINCH) resized = 1;
+    else if (signal_number == SIGTSTP) suspend_asked = 1;
     else quit_signal = signal_number;
     char byte = 0;
     if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
@@ -182,6 +184,27 @@ void on_signal(int signal_number)
     std::signal(signal_number, SIG_DFL);
     raise(signal_number);
     _exit(128 + signal_number);
+}
+
+// Ctrl+Z: the user's screen comes back while the viewer is stopped, and
+// the viewer's comes back when it continues. The cursor is saved anew,
+// since the shell has written meanwhile.
+void suspend()
+{
+    suspend_asked = 0;
+    endwin();
+    std::fputs(user_cursor_restore.c_str(), stdout);
+    std::fflush(stdout);
+    struct sigaction stop{}, ours{};
+    stop.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &stop, &ours);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    std::fputs(user_cursor_save.c_str(), stdout);
+    std::fflush(stdout);
+    shown_visibility = -1;
+    clearok(curscr, TRUE);
+    resized = 1;  // the size may have changed meanwhile
 }
 
 // ---- keys ------------------------------------------------------------------
@@ -226,11 +249,11 @@ void terminal_catch_signals()
     struct sigaction action{};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH}) {
         struct sigaction old{};
         sigaction(s, nullptr, &old);
-        // A program started with SIGINT or SIGHUP ignored (nohup, a
-        // background job) keeps ignoring it.
+        // A program started with a signal ignored (nohup, a shell without
+        // job control) keeps ignoring it.
         if (old.sa_handler == SIG_IGN && s != SIGWINCH) continue;
         sigaction(s, &action, nullptr);
     }
@@ -263,7 +286,12 @@ void terminal_start()
     nodelay(stdscr, TRUE);
     prepare_styles();
     learn_shifted_arrows();
-    too_small = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+    // The size that curses found, when the terminal did not tell it above.
+    if (LINES < SCREEN_ROWS || COLS < SCREEN_COLS) {
+        int width = COLS, height = LINES;
+        terminal_end();
+        refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal is %dx%d; 80x25 are needed", width, height);
+    }
 }
 
 void terminal_present()
@@ -301,6 +329,7 @@ void terminal_wait_for_input()
     terminal_present();
     for (;;) {
         if (quit_signal) end_by_signal(quit_signal);
+        if (suspend_asked) suspend();
         if (resized) {
             adapt_to_size();
             continue;

@@ -17,7 +17,8 @@ struct PcScreen {
 extern PcScreen pc_screen;
 
 // Catches SIGINT, SIGTERM, SIGHUP (restore the terminal, then end as the
-// signal says) and SIGWINCH; ignores SIGPIPE.
+// signal says), SIGTSTP (restore it while stopped) and SIGWINCH; ignores
+// SIGPIPE.
 void terminal_catch_signals();
 
 // Starts curses on the alternate screen, once. Before that it checks that
