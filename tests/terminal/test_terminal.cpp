@@ -482,6 +482,50 @@ TEST_F(TerminalViewer, SignalsRestoreTheTerminalBeforeTheEnd)
     }
 }
 
+TEST_F(TerminalViewer, CtrlZGivesTheScreenBackUntilTheJobContinues)
+{
+    // A shell with job control, as a reader has it.
+    char pattern[] = "/tmp/selfdoc-job-XXXXXX";
+    fs::path dir = mkdtemp(pattern);
+    std::ofstream(dir / "run.sh") << "exec env PS1='$ ' TERM=tmux-256color bash --norc --noprofile -i\n";
+    Pane pane((dir / "run.sh").string(), 80, 25);
+    auto row = [&](int r) { return pane.rows().at(r); };
+    auto any_row_starts = [&](const std::string& prefix) {
+        for (const std::string& r : pane.rows())
+            if (r.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(pane.wait_until([&] { return row(0).rfind("$ ", 0) == 0; }));
+    pane.type(std::string(FIXTURE_VIEWER) + " " + image.path());
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.wait_until([&] { return row(24).rfind(TITLE, 0) == 0; })) << row(24);
+
+    pane.keys({"C-z"});
+    EXPECT_TRUE(pane.wait_until([&] { return !pane.cursor().alternate_screen; }));
+    EXPECT_TRUE(pane.wait_until([&] { return any_row_starts("[1]+  Stopped"); }));
+    EXPECT_TRUE(pane.cursor().visible);
+
+    pane.keys({"f", "g", "Enter"});
+    EXPECT_TRUE(pane.wait_until([&] { return row(24).rfind(TITLE, 0) == 0; })) << row(24);
+    EXPECT_EQ(row(0).substr(0, 7), line_label(0));
+    pane.keys({"q"});
+    EXPECT_TRUE(pane.wait_until([&] { return !pane.cursor().alternate_screen; }));
+    pane.type("echo status=$?");
+    pane.keys({"Enter"});
+    EXPECT_TRUE(pane.wait_until([&] { return any_row_starts("status=0"); }));
+    // The shell's lines follow one another: the cursor came back where the
+    // shell had left it after fg, not where it was at the first start.
+    std::vector<std::string> rows = pane.rows();
+    int fg_row = -1, status_row = -1;
+    for (int r = 0; r < (int)rows.size(); ++r) {
+        if (rows[r].rfind("$ fg", 0) == 0) fg_row = r;
+        if (rows[r].rfind("status=0", 0) == 0) status_row = r;
+    }
+    EXPECT_GT(fg_row, 0);
+    EXPECT_EQ(status_row, fg_row + 3) << "fg, the command it resumed, the echo, then its output";
+    fs::remove_all(dir);
+}
+
 TEST_F(TerminalViewer, ResizedTooSmallShowsANoticeUntilLargeEnoughAgain)
 {
     auto run = start();
