@@ -9,13 +9,13 @@
 inline void video_write(uint16_t cell, uint8_t ch, Attribute attr)
 {
     uint16_t value = (uint16_t)(ch | attr << 8);
-    asm volatile("movw %0, %%gs:(%1)" : : "r"(value), "r"((uint32_t)cell * 2) : "memory");
+    asm volatile("movw %0, %%gs:(%1)" : : "r"(value), "bSD"((uint16_t)(cell * 2)) : "memory");
 }
 
 inline uint16_t video_read(uint16_t cell)
 {
     uint16_t value;
-    asm volatile("movw %%gs:(%1), %0" : "=r"(value) : "r"((uint32_t)cell * 2) : "memory");
+    asm volatile("movw %%gs:(%1), %0" : "=r"(value) : "bSD"((uint16_t)(cell * 2)) : "memory");
     return value;
 }
 
@@ -24,6 +24,6 @@ inline uint16_t video_read(uint16_t cell)
 inline uint8_t doc_byte(TextPos pos)
 {
     uint8_t value;
-    asm("movb %%fs:(%1), %0" : "=q"(value) : "r"((uint32_t)pos));
+    asm("movb %%fs:(%1), %0" : "=q"(value) : "bSD"(pos));
     return value;
 }
