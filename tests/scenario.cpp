@@ -1,6 +1,8 @@
 #include "tests/scenario.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace scenario {
 
@@ -15,6 +17,13 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+std::vector<uint8_t> shipped_image(const std::string& name)
+{
+    std::ifstream file(DOCUMENTS_DIR "/" + name + ".img", std::ios::binary);
+    if (!file) ADD_FAILURE() << "no built image " << DOCUMENTS_DIR "/" << name << ".img";
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::string numbered_body(int lfs, bool final_lf)

@@ -39,6 +39,9 @@ inline std::vector<uint8_t> doc(const std::string& title, const std::string& bod
     return selfdoc::build_image(text, status, highlight, title, body);
 }
 
+// The built image of a shipped document: "intro" or "notes".
+std::vector<uint8_t> shipped_image(const std::string& name);
+
 // "Line 00\nLine 01\n..." with `lfs` LFs; the last line has no LF when
 // `final_lf` is false.
 std::string numbered_body(int lfs, bool final_lf = true);

@@ -2,8 +2,6 @@
 #include "tests/scenario.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace scenario {
 namespace {
@@ -159,15 +157,11 @@ TEST_P(HelpPrint, TheMatchSurvivesHelpAndPrinting)
     EXPECT_EQ(printed.printer, "ab cd ab cd ab\n\r");
 }
 
-#ifdef DOCUMENTS_DIR
 // The shipped introduction: a body of 1,374 bytes with 12 code pairs and
 // 29 LFs goes out as 1,350 body bytes and 29 CRs.
 TEST_P(HelpPrint, TheShippedIntroductionPrints1379Bytes)
 {
-    std::ifstream file(DOCUMENTS_DIR "/intro.img", std::ios::binary);
-    ASSERT_TRUE(file) << DOCUMENTS_DIR "/intro.img";
-    std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    Outcome out = run(image, {ch('p')});
+    Outcome out = run(shipped_image("intro"), {ch('p')});
     ASSERT_FALSE(out.exit_status.has_value());
     EXPECT_EQ(out.printer.size(), 1379u);
     EXPECT_EQ(std::count(out.printer.begin(), out.printer.end(), '\r'), 29);
@@ -175,7 +169,6 @@ TEST_P(HelpPrint, TheShippedIntroductionPrints1379Bytes)
     EXPECT_EQ(out.printer.substr(out.printer.size() - 2), "\n\r");
     EXPECT_EQ(out.printer.find_first_of(std::string("\x01\x02", 2)), std::string::npos);
 }
-#endif
 
 }  // namespace
 }  // namespace scenario

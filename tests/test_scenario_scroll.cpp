@@ -66,6 +66,30 @@ RUN_TABLE_ON_EVERY_MACHINE(Scroll, ScrollCase, scroll_cases());
 class ScrollKeys : public OnEveryMachine {};
 RUN_ON_EVERY_MACHINE(ScrollKeys);
 
+// The introduction has 29 LFs: its last page starts at line 6, reached alike
+// by Down, PgDn and End; the one-page release note never moves.
+TEST_P(ScrollKeys, TheShippedDocumentsScrollToTheSameLastPage)
+{
+    std::vector<uint8_t> intro = shipped_image("intro");
+    Outcome first = run(intro, {});
+    Outcome last = run(intro, {Key{END}});
+    EXPECT_NE(last.screen(), first.screen());
+    EXPECT_EQ(last.row_text(0), first.row_text(6));
+    EXPECT_EQ(trimmed_row(last, 23), "");
+    for (const std::vector<Key>& keys : {std::vector<Key>(7, Key{DOWN}), std::vector<Key>{Key{PGDN}, Key{PGDN}},
+                                         std::vector<Key>{Key{DOWN}, Key{PGDN}, Key{END}}}) {
+        Outcome out = run(intro, keys);
+        EXPECT_TRUE(out.screen() == last.screen());
+    }
+    EXPECT_TRUE(run(intro, {Key{END}, Key{PGUP}}).screen() == first.screen());
+
+    std::vector<uint8_t> notes = shipped_image("notes");
+    Outcome notes_first = run(notes, {});
+    Outcome moved = run(notes, {Key{DOWN}, Key{PGDN}, Key{END}, Key{UP}, Key{PGUP}, Key{HOME}});
+    EXPECT_TRUE(moved.screen() == notes_first.screen());
+    EXPECT_EQ(moved.retraces, notes_first.retraces);
+}
+
 TEST_P(ScrollKeys, KeysTypedDuringADrawAreEachCarriedOut)
 {
     Outcome out = run(doc("T", numbered_body(100)), {Key{PGDN}, Key{PGDN}});

@@ -15,8 +15,6 @@ add_executable(scenario_tests ${SCENARIO_TESTS})
 target_link_libraries(scenario_tests PRIVATE machines GTest::gtest_main)
 gtest_discover_tests(scenario_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
-# The printed size of the shipped introduction is checked from its image.
-if(TARGET documents)
-  target_compile_definitions(scenario_tests PRIVATE DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents")
-  add_dependencies(scenario_tests documents)
-endif()
+# Scenarios also run on the shipped documents' images.
+target_compile_definitions(machines PRIVATE DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents")
+add_dependencies(scenario_tests documents)
