@@ -40,6 +40,7 @@ struct Outcome {
     bool monochrome = false;             // which of the two the run used
     uint16_t cursor_position = 0;
     uint16_t cursor_shape = 0;
+    int cursor_shape_sets = 0;           // calls that set the cursor shape
     std::string console;                 // standard output, without the '$'
     std::string printer;                 // bytes sent to the printer
     int beeps = 0;                       // speaker tones

@@ -336,6 +336,7 @@ struct Run {
         switch (ah()) {
         case 0x01:
             outcome.cursor_shape = static_cast<uint16_t>(reg(UC_X86_REG_CX));
+            ++outcome.cursor_shape_sets;
             return;
         case 0x02:
             if (page != 0) return fail("INT 10h/02h for display page " + std::to_string(page));

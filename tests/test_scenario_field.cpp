@@ -190,5 +190,18 @@ TEST_P(FieldRuns, SecondPromptHandsBackTheHiddenCursorToo)
     EXPECT_EQ(out.attr(0, 2), TEXT);
 }
 
+// The shape is set when the editor opens and again only when the Insert mode
+// changes; the hidden cursor at start-up is the run's first setting.
+TEST_P(FieldRuns, TheCursorShapeIsSetOnlyWhenItChanges)
+{
+    std::vector<Key> steady = std::vector<Key>{ch('S')} + typed("abc") + keys({LEFT, RIGHT, BACKSPACE, HOME});
+    EXPECT_EQ(run(doc("T", "text\n"), steady).cursor_shape_sets, 2);
+    EXPECT_EQ(run(doc("T", "text\n"), ins(steady)).cursor_shape_sets, 2);
+    std::vector<Key> toggled = std::vector<Key>{ch('S')} + typed("a") + ins(typed("bc")) + typed("d");
+    Outcome out = run(doc("T", "text\n"), toggled);
+    EXPECT_EQ(out.cursor_shape_sets, 4);
+    EXPECT_EQ(out.cursor_shape, OVERWRITE_SHAPE);
+}
+
 }  // namespace
 }  // namespace scenario

@@ -137,7 +137,11 @@ void program_exit(uint8_t code) { throw ProgramExited{code}; }
 
 CursorState cursor_read() { return {pc.out.cursor_position, pc.out.cursor_shape}; }
 void cursor_set_position(uint16_t position) { pc.out.cursor_position = position; }
-void cursor_set_shape(uint16_t shape) { pc.out.cursor_shape = shape; }
+void cursor_set_shape(uint16_t shape)
+{
+    pc.out.cursor_shape = shape;
+    ++pc.out.cursor_shape_sets;
+}
 
 uint16_t equipment_read() { return pc.options.monochrome ? 0x0030 : 0x0020; }
 
