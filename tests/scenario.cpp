@@ -1,8 +1,8 @@
 #include "tests/scenario.h"
 
+#include "tests/selfdoc_cli.h"
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace scenario {
 
@@ -21,9 +21,7 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b)
 
 std::vector<uint8_t> shipped_image(const std::string& name)
 {
-    std::ifstream file(DOCUMENTS_DIR "/" + name + ".img", std::ios::binary);
-    if (!file) ADD_FAILURE() << "no built image " << DOCUMENTS_DIR "/" << name << ".img";
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return read_bytes(DOCUMENTS_DIR "/" + name + ".img");
 }
 
 std::string numbered_body(int lfs, bool final_lf)

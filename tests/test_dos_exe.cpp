@@ -2,25 +2,17 @@
 // limit, and reading the image back.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "tests/selfdoc_cli.h"
 #include "tools/exe.h"
 #include "tools/image.h"
 
 namespace {
-
-std::vector<uint8_t> read_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 size_t word(const std::vector<uint8_t>& bytes, size_t at) { return bytes.at(at) | bytes.at(at + 1) << 8; }
 
@@ -163,32 +155,7 @@ TEST(DosExe, OnlyAWholeMzFileIsAProgram)
 
 // selfdoc writes programs and reads them back as documents; a document too
 // large for the program leaves no file at all.
-class DosExeCli : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/selfdoc-exe-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    int selfdoc(const std::string& args, std::string& out, std::string& err)
-    {
-        std::string command = "cd '" + dir + "' && '" SELFDOC_PATH "' " + args + " >out.txt 2>err.txt";
-        int status = std::system(command.c_str());
-        std::vector<uint8_t> o = read_bytes(dir + "/out.txt"), e = read_bytes(dir + "/err.txt");
-        out.assign(o.begin(), o.end());
-        err.assign(e.begin(), e.end());
-        std::remove((dir + "/out.txt").c_str());
-        std::remove((dir + "/err.txt").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    bool exists(const std::string& name) { return std::ifstream(dir + "/" + name).good(); }
-
-    std::string dir;
-};
+class DosExeCli : public SelfdocCli {};
 
 TEST_F(DosExeCli, TooLargeForTheProgramWritesNothing)
 {
@@ -197,22 +164,24 @@ TEST_F(DosExeCli, TooLargeForTheProgramWritesNothing)
     std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "Big", body);
     std::ofstream(dir + "/big.img", std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                                              static_cast<long>(image.size()));
-    std::string out, err;
-    EXPECT_EQ(selfdoc("build big.img -o copy.img --exe BIG.EXE", out, err), 1);
-    EXPECT_NE(err.find("big.img: program too large"), std::string::npos) << err;
+    CliResult r = selfdoc("build big.img -o copy.img --exe BIG.EXE");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("big.img: program too large"), std::string::npos) << r.err;
     EXPECT_FALSE(exists("copy.img"));
     EXPECT_FALSE(exists("BIG.EXE"));
 }
 
 TEST_F(DosExeCli, ProgramsAreDocumentsToo)
 {
-    std::string from_exe, from_image, err;
-    EXPECT_EQ(selfdoc("dump '" DOS_BUILD_DIR "/INTRO.EXE'", from_exe, err), 0) << err;
-    EXPECT_EQ(selfdoc("dump '" DOCUMENTS_DIR "/intro.img'", from_image, err), 0) << err;
-    EXPECT_EQ(from_exe, from_image);
-    EXPECT_FALSE(from_exe.empty());
+    CliResult from_exe = selfdoc("dump '" DOS_BUILD_DIR "/INTRO.EXE'");
+    CliResult from_image = selfdoc("dump '" DOCUMENTS_DIR "/intro.img'");
+    EXPECT_EQ(from_exe.status, 0) << from_exe.err;
+    EXPECT_EQ(from_image.status, 0) << from_image.err;
+    EXPECT_EQ(from_exe.out, from_image.out);
+    EXPECT_FALSE(from_exe.out.empty());
 
-    EXPECT_EQ(selfdoc("build '" DOS_BUILD_DIR "/INTRO.EXE' --exe AGAIN.EXE", from_exe, err), 0) << err;
+    CliResult again = selfdoc("build '" DOS_BUILD_DIR "/INTRO.EXE' --exe AGAIN.EXE");
+    EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(read_bytes(dir + "/AGAIN.EXE"), read_bytes(DOS_BUILD_DIR "/INTRO.EXE"));
 }
 

@@ -3,10 +3,9 @@
 // printer faults, and the two shipped programs.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tests/selfdoc_cli.h"
 #include "tests/simulator.h"
 #include "tests/virtual_pc.h"
 #include "tools/exe.h"
@@ -27,13 +26,6 @@ const Key SEARCH{0x1F73};
 const Vector USER_VECTOR{machine::USER_VECTOR_SEGMENT, machine::USER_VECTOR_OFFSET};
 
 std::vector<uint8_t> small_image() { return selfdoc::build_image(0x1F, 0x70, 0x4E, "A title", "\nFirst\nSecond\n"); }
-
-std::vector<uint8_t> read_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // The user's screen, cursor and vector are as they were before the run.
 void expect_restored(const Outcome& out)

@@ -4,28 +4,16 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <fstream>
-#include <sstream>
 
+#include "tests/selfdoc_cli.h"
 #include "tools/files.h"
 #include "tools/image.h"
 
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::string& path) { return read_text(path); }
 
 void spit(const std::string& path, const std::string& text)
 {
@@ -33,27 +21,8 @@ void spit(const std::string& path, const std::string& text)
     f << text;
 }
 
-class Cli : public ::testing::Test {
+class Cli : public SelfdocCli {
 protected:
-    void SetUp() override
-    {
-        char templ[] = "/tmp/selfdoc-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    // Runs selfdoc in the test's directory with the given arguments.
-    CliResult selfdoc(const std::string& args)
-    {
-        std::string cmd = "cd '" + dir + "' && '" SELFDOC_PATH "' " + args + " >out.txt 2>err.txt";
-        int raw = std::system(cmd.c_str());
-        CliResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out.txt"), slurp(dir + "/err.txt")};
-        std::remove((dir + "/out.txt").c_str());
-        std::remove((dir + "/err.txt").c_str());
-        return r;
-    }
-
     std::vector<std::string> files()
     {
         std::vector<std::string> names;
@@ -65,7 +34,6 @@ protected:
         return names;
     }
 
-    std::string dir;
 };
 
 const std::string HEADER = "title: abc\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n";

@@ -7,7 +7,7 @@ add_library(machines STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/virtual_pc.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/scenario.cpp)
 target_include_directories(machines PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(machines PUBLIC selfdoc_core selfdoc_tool GTest::gtest)
+target_link_libraries(machines PUBLIC selfdoc_core selfdoc_tool selfdoc_cli_support GTest::gtest)
 
 file(GLOB SCENARIO_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_*.cpp
                          ${CMAKE_CURRENT_SOURCE_DIR}/test_core_*.cpp)

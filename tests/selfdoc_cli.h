@@ -1,0 +1,31 @@
+// Running the selfdoc command in a test's own directory, and reading files
+// back; shared by the tool's and the DOS program's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The bytes of a file; a missing file fails the test.
+std::vector<uint8_t> read_bytes(const std::string& path);
+std::string read_text(const std::string& path);
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+
+// Each test gets an empty directory of its own, removed afterwards.
+class SelfdocCli : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs selfdoc in the test's directory with the given arguments.
+    CliResult selfdoc(const std::string& args);
+    bool exists(const std::string& name) const;
+
+    std::string dir;
+};
