@@ -1,20 +1,29 @@
 #include "document/document.h"
 
-#include "viewer/viewer_state.h"
+#include "document/viewer_state.h"
 
 bool verify_document()
 {
-    uint16_t expected = (uint16_t)(doc_byte(0) | doc_byte(1) << 8);
-    uint16_t words = (uint16_t)(doc_byte(2) | doc_byte(3) << 8);
-    if (words == 0 || 4 + 2 * (uint32_t)words > document_length()) return false;
+    uint16_t expected = doc_word(HEADER_CHECKSUM);
+    uint16_t words = doc_word(HEADER_WORD_COUNT);
+    if (words == 0 || CHECKSUM_FROM + 2 * (uint32_t)words > document_length()) return false;
     uint16_t sum = 0;
-    TextPos p = 4;
+    TextPos p = CHECKSUM_FROM;
     do {
-        sum = (uint16_t)(sum + (doc_byte(p) | doc_byte((TextPos)(p + 1)) << 8));
+        sum = (uint16_t)(sum + doc_word(p));
         p = (TextPos)(p + 2);
     } while (--words != 0);
     return sum == expected;
 }
+
+// The first NUL at or after p.
+static TextPos find_nul(TextPos p)
+{
+    while (doc_byte(p) != 0x00) ++p;
+    return p;
+}
+
+TextPos body_start() { return (TextPos)(find_nul(HEADER_BYTES) + 1); }
 
 TextPos next_line(TextPos p)
 {
@@ -37,7 +46,7 @@ bool has_full_page_below(TextPos p)
 }
 
 // The scan stops at the title's NUL right before text_start, so it never
-// reads below the body.
+// reads below the body, whatever bytes the title holds.
 TextPos back_lines(TextPos p, uint16_t n)
 {
     for (;;) {
@@ -49,8 +58,6 @@ TextPos back_lines(TextPos p, uint16_t n)
 
 void go_last_page()
 {
-    TextPos p = viewer.top_line;
-    while (doc_byte(p) != 0x00) ++p;
     // The NUL lies in the last line; 24 lines back from it counts that line.
-    viewer.top_line = back_lines(p, PAGE_ROWS);
+    viewer.top_line = back_lines(find_nul(viewer.top_line), PAGE_ROWS);
 }

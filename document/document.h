@@ -2,30 +2,12 @@
 // movement through the body line by line.
 #pragma once
 
+#include "document/image_format.h"
 #include "platform/platform.h"
 
-const uint8_t CODE_ATTR = 0x01;   // next byte becomes the current attribute
-const uint8_t CODE_COLOR = 0x02;  // next byte changes the current attribute
-const uint8_t TAB_WIDTH = 8;
-const uint8_t SCREEN_COLS = 80;
-const uint8_t SCREEN_ROWS = 25;
-const uint8_t PAGE_ROWS = 24;
-const uint8_t STATUS_ROW = 24;
-
-// Offsets 0-6 of the image.
-struct DocumentHeader {
-    uint16_t checksum;
-    uint16_t word_count;     // 16-bit words covered, counted from offset 4
-    Attribute text_attr;
-    Attribute status_attr;
-    Attribute highlight_attr;
-} __attribute__((packed));
-
-const TextPos TITLE_POS = 7;  // the title follows the seven-byte header
-
-inline Attribute text_attr() { return doc_byte(4); }
-inline Attribute status_attr() { return doc_byte(5); }
-inline Attribute highlight_attr() { return doc_byte(6); }
+inline Attribute text_attr() { return doc_byte(HEADER_TEXT_ATTR); }
+inline Attribute status_attr() { return doc_byte(HEADER_STATUS_ATTR); }
+inline Attribute highlight_attr() { return doc_byte(HEADER_HIGHLIGHT_ATTR); }
 
 // New current attribute after CODE_COLOR p, starting from `current`; `base`
 // is the line's base attribute.
@@ -42,6 +24,10 @@ inline Attribute code_color(Attribute current, Attribute base, uint8_t p)
 // outside it.
 bool verify_document();
 
+// First body byte: one past the title's NUL. Taken from the NUL and not from
+// where the title bar stops drawing (at an LF), so that line navigation,
+// which stops at NULs, never runs below the body.
+TextPos body_start();
 // Start of the line after the one holding p, or the body's NUL position.
 TextPos next_line(TextPos p);
 // At least PAGE_ROWS LFs lie from p (inclusive) up to the body's NUL.

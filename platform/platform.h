@@ -68,6 +68,8 @@ uint32_t document_length();
 //   void video_write(uint16_t cell, uint8_t ch, Attribute attr);
 //   uint16_t video_read(uint16_t cell);          // ch | attr << 8
 //   uint8_t doc_byte(TextPos pos);
+//   uint16_t doc_word(TextPos pos);              // doc_byte(pos) | doc_byte(pos + 1) << 8
+//   void key_wait();        // waits until a key is queued; it stays queued
 #if defined(SELFDOC_DOS)
 #include "platform/dos/hot.h"
 #else

@@ -1,8 +1,8 @@
 #include "screen/screen.h"
 
-#include "viewer/viewer.h"
-#include "viewer/viewer_state.h"
+#include "document/viewer_state.h"
 
+uint16_t save_buffer;
 static CursorState saved_cursor;
 
 void detect_video()
@@ -36,8 +36,9 @@ void clear_status_row() { fill_cells(STATUS_ROW * SCREEN_COLS, SCREEN_COLS, stat
 
 // Cells past column 79 are dropped: a line wider than the screen is cut at
 // the end of its row instead of spilling into the next one.
-uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, Attribute base)
+uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, TextPos highlight)
 {
+    Attribute base = row == STATUS_ROW ? status_attr() : text_attr();
     uint16_t cell = (uint16_t)(row * SCREEN_COLS);
     uint16_t row_end = (uint16_t)(cell + SCREEN_COLS);
     Attribute current = base;
@@ -55,7 +56,7 @@ uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, Attribute base)
             current = code_color(current, base, string_byte(s, pos++));
             continue;
         }
-        if (viewer.match_pos != 0 && (uint16_t)(pos - 1) == viewer.match_pos)
+        if (highlight != NO_HIGHLIGHT && (uint16_t)(pos - 1) == highlight)
             highlight_left = viewer.pattern_len;
         Attribute attr = highlight_left ? highlight_attr() : current;
         uint8_t width = 1;
@@ -70,19 +71,12 @@ uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, Attribute base)
     }
 }
 
-uint16_t draw_status_text(ByteString s, uint16_t pos, Attribute base)
-{
-    TextPos kept = viewer.match_pos;
-    viewer.match_pos = 0;
-    uint16_t stop = draw_line(STATUS_ROW, s, pos, base);
-    viewer.match_pos = kept;
-    return stop;
-}
+void draw_status_text(ByteString s, uint16_t pos) { draw_line(STATUS_ROW, s, pos, NO_HIGHLIGHT); }
 
 void draw_title_bar()
 {
     clear_status_row();
-    viewer.text_start = (TextPos)(draw_status_text(DOCUMENT, TITLE_POS, status_attr()) + 1);
+    draw_status_text(DOCUMENT, HEADER_BYTES);
 }
 
 void redraw_page()
@@ -92,7 +86,7 @@ void redraw_page()
     wait_retrace();
     clear_page_rows();
     TextPos pos = viewer.top_line;
-    for (uint8_t row = 0; row < PAGE_ROWS; ++row) pos = draw_line(row, DOCUMENT, pos, text_attr());
+    for (uint8_t row = 0; row < PAGE_ROWS; ++row) pos = draw_line(row, DOCUMENT, pos, viewer.match_pos);
 }
 
 void force_redraw()

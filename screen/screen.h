@@ -14,13 +14,21 @@ inline uint8_t string_byte(ByteString s, uint16_t pos) { return s ? s[pos] : doc
 
 const uint16_t CURSOR_HIDDEN = 0x0200;  // start line 2 after end line 0
 
+extern uint16_t save_buffer;  // segment of the screen save block; 0: none held
+
 void detect_video();
 void save_screen();
 void restore_screen();
 void clear_page_rows();
 void clear_status_row();
-uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, Attribute base);
-uint16_t draw_status_text(ByteString s, uint16_t pos, Attribute base);
+// Draws one line from s at pos on a row, starting in the row's base
+// attribute (status on the status row, text above it); the pattern_len
+// characters from the highlight position (none when NO_HIGHLIGHT) take the
+// highlight attribute. Returns the position after the line's LF, or its
+// NUL's.
+const TextPos NO_HIGHLIGHT = 0;
+uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, TextPos highlight);
+void draw_status_text(ByteString s, uint16_t pos);
 void draw_title_bar();
 void redraw_page();
 void force_redraw();

@@ -144,8 +144,7 @@ uint8_t edit_field(FieldDescriptor& f)
     uint8_t result;
     for (;;) {
         place_field_cursor();
-        while (!key_check()) {
-        }
+        key_wait();
         KeyCode key = key_read();
         uint8_t ch = (uint8_t)key;
         if (ch == 0x0D) {

@@ -4,6 +4,9 @@
 
 static const uint8_t SEARCH_PROMPT[] = "Search: ";
 
+// After the prompt on the status row.
+FieldDescriptor search_field = {PATTERN_MAX, 9, 25, 0, 0, {0}};
+
 // Only a-z fold; CP437 letters from 0x80 up match only themselves.
 static uint8_t fold(uint8_t b) { return (b >= 'a' && b <= 'z') ? (uint8_t)(b - 0x20) : b; }
 
@@ -11,11 +14,11 @@ static bool is_code(uint8_t b) { return b == CODE_ATTR || b == CODE_COLOR; }
 
 void start_search()
 {
-    FieldDescriptor& f = viewer.search_field;
+    FieldDescriptor& f = search_field;
     clear_status_row();
     f.exit_attr = status_attr();
     f.edit_attr = status_attr();
-    draw_status_text(SEARCH_PROMPT, 0, status_attr());
+    draw_status_text(SEARCH_PROMPT, 0);
     uint8_t entered = edit_field(f);
     draw_title_bar();
     if (!entered) return;  // Esc keeps the current match and pattern

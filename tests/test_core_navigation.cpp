@@ -4,7 +4,7 @@
 
 #include "document/document.h"
 #include "tests/scenario.h"
-#include "viewer/viewer_state.h"
+#include "document/viewer_state.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ public:
     explicit Body(const std::string& body)
         : image_(selfdoc::build_image(0x1F, 0x70, 0x70, "T", body)), body_size_(body.size())
     {
-        document_bytes = image_.data();
+        machine::virtual_pc_load(image_);
         viewer.text_start = 9;  // header, "T", NUL
         starts_.push_back(viewer.text_start);
         for (size_t i = 0; i < body.size(); ++i)

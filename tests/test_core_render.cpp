@@ -5,7 +5,7 @@
 #include "screen/screen.h"
 #include "tests/machine.h"
 #include "tools/image.h"
-#include "viewer/viewer_state.h"
+#include "document/viewer_state.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void load(const std::string& title, const std::string& body, int match_offset, u
 {
     machine::virtual_pc_load(selfdoc::build_image(TEXT, STATUS, HIGHLIGHT, title, body));
     video_select(0xB800);
-    viewer.text_start = static_cast<TextPos>(TITLE_POS + title.size() + 1);
+    viewer.text_start = static_cast<TextPos>(HEADER_BYTES + title.size() + 1);
     viewer.top_line = viewer.text_start;
     viewer.match_pos = match_offset < 0 ? 0 : static_cast<TextPos>(viewer.text_start + match_offset);
     viewer.pattern_len = length;
@@ -61,11 +61,11 @@ TEST(Highlight, TheStatusRowNeverShowsItAndKeepsTheMatch)
 {
     // The title's first byte is at the same offset as the match would be.
     load("abc", "abc", -1, 0);
-    viewer.match_pos = TITLE_POS;
+    viewer.match_pos = HEADER_BYTES;
     viewer.pattern_len = 3;
     draw_title_bar();
     EXPECT_EQ(attrs(24, 3), (std::vector<uint8_t>{STATUS, STATUS, STATUS}));
-    EXPECT_EQ(viewer.match_pos, TITLE_POS);
+    EXPECT_EQ(viewer.match_pos, HEADER_BYTES);
 }
 
 TEST(Highlight, RedrawingTheSameTopLineDrawsOnceButForceRedrawDrawsAgain)

@@ -13,6 +13,7 @@
 
 uint8_t* video_cells;
 const uint8_t* document_bytes;
+uint32_t document_size;
 void viewer_main();
 
 namespace {
@@ -31,7 +32,6 @@ struct VirtualPc {
     std::vector<uint8_t> image;
     std::deque<machine::Key> keys;
     uint8_t shift = 0;
-    bool checked_empty = false;  // the previous key check found nothing
     uint16_t block = 0;          // the allocated block's segment, 0: none
     std::array<uint8_t, 4000> block_bytes{};
     FarPtr vector{machine::USER_VECTOR_OFFSET, machine::USER_VECTOR_SEGMENT};
@@ -67,6 +67,7 @@ public:
         pc.out.cursor_position = machine::USER_CURSOR_POSITION;
         pc.out.cursor_shape = machine::USER_CURSOR_SHAPE;
         document_bytes = pc.image.data();
+        document_size = static_cast<uint32_t>(pc.image.size());
         video_cells = nullptr;  // nothing may draw before the video is chosen
         try {
             viewer_main();
@@ -89,6 +90,7 @@ void virtual_pc_load(const std::vector<uint8_t>& image)
     pc = VirtualPc{};
     pc.image = image;
     document_bytes = pc.image.data();
+    document_size = static_cast<uint32_t>(pc.image.size());
 }
 
 Machine& virtual_pc()
@@ -151,18 +153,15 @@ KeyCode key_read()
     machine::Key key = pc.keys.front();
     pc.keys.pop_front();
     pc.shift = key.shift;
-    pc.checked_empty = false;
     return key.code;
 }
 
-// A caller that checks twice in a row without a key arriving is polling for
-// one; with the script used up that wait would never end.
-bool key_check()
+bool key_check() { return !pc.keys.empty(); }
+
+// With the script used up the wait would never end.
+void key_wait()
 {
-    if (!pc.keys.empty()) return true;
-    if (pc.checked_empty) throw ScriptEnded{};
-    pc.checked_empty = true;
-    return false;
+    if (pc.keys.empty()) throw ScriptEnded{};
 }
 
 ShiftState shift_state_read() { return pc.shift; }
@@ -182,3 +181,9 @@ void video_save(uint16_t block_segment) { std::memcpy(block_cells(block_segment)
 void video_restore(uint16_t block_segment) { std::memcpy(video_cells, block_cells(block_segment), 4000); }
 
 uint32_t document_length() { return static_cast<uint32_t>(pc.image.size()); }
+
+void document_read_outside(uint32_t pos)
+{
+    throw std::logic_error("the core read the document at " + std::to_string(pos) + ", outside its " +
+                           std::to_string(pc.image.size()) + " bytes");
+}

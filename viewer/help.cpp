@@ -16,11 +16,11 @@ static bool is_escape(KeyCode key) { return (uint8_t)key == 0x1B; }
 void show_help()
 {
     clear_status_row();
-    draw_status_text(HELP_LINE_1, 0, status_attr());
+    draw_status_text(HELP_LINE_1, 0);
     if (!is_escape(key_read())) {
-        draw_status_text(HELP_LINE_2, 0, status_attr());
+        draw_status_text(HELP_LINE_2, 0);
         if (!is_escape(key_read())) {
-            draw_status_text(HELP_LINE_3, 0, status_attr());
+            draw_status_text(HELP_LINE_3, 0);
             key_read();
         }
     }

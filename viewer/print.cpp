@@ -1,7 +1,7 @@
 #include "document/document.h"
 #include "screen/screen.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_state.h"
+#include "document/viewer_state.h"
 
 // The body goes out without its code pairs, each LF followed by CR. A
 // printer fault is answered by the critical-error handler, so a byte that

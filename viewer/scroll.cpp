@@ -1,7 +1,7 @@
 #include "document/document.h"
 #include "screen/screen.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_state.h"
+#include "document/viewer_state.h"
 
 static bool shift_held() { return (shift_state_read() & 0x03) != 0; }
 

@@ -3,10 +3,9 @@
 #include "document/document.h"
 #include "screen/screen.h"
 #include "search/search.h"
-#include "viewer/viewer_state.h"
+#include "document/viewer_state.h"
 
-ViewerState viewer = {0, 0, 0, 0, {0}, 0, {PATTERN_MAX, 9, 25, 0, 0, {0}}};
-uint16_t save_buffer;
+ViewerState viewer;
 static FarPtr saved_error_vector;
 
 // Rows are tried in order; the first match runs. "?" sits after the h row
@@ -51,7 +50,7 @@ void viewer_main()
     viewer.drawn_top = 0;
     viewer.match_pos = 0;
     viewer.pattern_len = 0;
-    viewer.search_field.text[0] = 0;
+    search_field.text[0] = 0;
     save_buffer = 0;
 
     if (!verify_document()) {
@@ -66,6 +65,7 @@ void viewer_main()
     }
     save_screen();
     draw_title_bar();
+    viewer.text_start = body_start();
     viewer.top_line = viewer.text_start;
     redraw_page();
     for (;;) dispatch_key(key_read());

@@ -9,8 +9,6 @@ const uint8_t EXIT_DAMAGED_DOCUMENT = 2;
 
 const uint16_t SAVE_BUFFER_PARAGRAPHS = 251;  // 4000 bytes of cells, rounded up
 
-extern uint16_t save_buffer;  // segment of the screen save block; 0: none held
-
 // One row of key_table: a scan byte of 0 matches any scan code.
 struct KeyBinding {
     KeyCode key_code;

@@ -27,3 +27,19 @@ inline uint8_t doc_byte(TextPos pos)
     asm("movb %%fs:(%1), %0" : "=q"(value) : "bSD"(pos));
     return value;
 }
+
+// Two image bytes as a little-endian word; pos is even, so the word never
+// straddles the segment's end.
+inline uint16_t doc_word(TextPos pos)
+{
+    uint16_t value;
+    asm("movw %%fs:(%1), %0" : "=r"(value) : "bSD"(pos));
+    return value;
+}
+
+// The BIOS has no call that waits without taking the key, so this polls.
+inline void key_wait()
+{
+    while (!key_check()) {
+    }
+}

@@ -16,6 +16,7 @@
 
 uint8_t* video_cells;
 const uint8_t* document_bytes;
+uint32_t document_size;
 PcScreen pc_screen;
 
 namespace {
@@ -26,14 +27,12 @@ const uint8_t SHIFT_BITS = 0x03;       // right and left Shift, cleared together
 const uint8_t LEFT_SHIFT = 0x02;
 const uint8_t INSERT_BIT = 0x80;
 
-uint32_t image_length;
 uint8_t save_block[sizeof pc_screen.cells];
 bool save_block_held;
 FarPtr error_vector;
 
 std::deque<PcKey> typed;
 uint8_t shift_state = INSERT_BIT;  // the terminal starts in insert mode
-bool checked_since_read;
 
 // Waits until at least one key is typed.
 void wait_for_key()
@@ -49,7 +48,7 @@ void wait_for_key()
 [[noreturn]] void run_terminal_viewer(const std::vector<uint8_t>& image)
 {
     document_bytes = image.data();
-    image_length = (uint32_t)image.size();
+    document_size = (uint32_t)image.size();
     std::memset(pc_screen.cells, 0, sizeof pc_screen.cells);
     for (size_t i = 1; i < sizeof pc_screen.cells; i += 2) pc_screen.cells[i] = 0x07;
     pc_screen.cursor_position = 0;
@@ -120,26 +119,24 @@ KeyCode key_read()
     wait_for_key();
     PcKey key = typed.front();
     typed.pop_front();
-    checked_since_read = false;
     shift_state = (uint8_t)((shift_state & ~SHIFT_BITS) | (key.shifted ? LEFT_SHIFT : 0));
     if (key.code == KEY_CODE_INSERT) shift_state ^= INSERT_BIT;
     return key.code;
 }
 
-// Answers at once the first time after a key read, which lets the viewer
-// empty the keyboard buffer. Asked again without a key read in between,
-// the caller is polling for a key: then it waits for one, asleep.
 bool key_check()
 {
     spool_finish();
     terminal_take_keys(typed);
-    if (!typed.empty()) return true;
-    if (!checked_since_read) {
-        checked_since_read = true;
-        return false;
-    }
+    return !typed.empty();
+}
+
+// Asleep until a key is typed, where DOS polls key_check.
+void key_wait()
+{
+    spool_finish();
+    terminal_take_keys(typed);
     wait_for_key();
-    return true;
 }
 
 ShiftState shift_state_read() { return shift_state; }
@@ -155,4 +152,14 @@ void video_select(uint16_t) { video_cells = pc_screen.cells; }
 void video_save(uint16_t) { std::memcpy(save_block, pc_screen.cells, sizeof save_block); }
 void video_restore(uint16_t) { std::memcpy(pc_screen.cells, save_block, sizeof save_block); }
 
-uint32_t document_length() { return image_length; }
+uint32_t document_length() { return document_size; }
+
+// The viewer has checked the image before it runs, so this is a fault of the
+// core: the terminal is given back before the program stops.
+void document_read_outside(uint32_t pos)
+{
+    terminal_end();
+    std::fprintf(stderr, "selfdoc: the viewer read the document at %u, outside its %u bytes\n", (unsigned)pos,
+                 (unsigned)document_size);
+    std::abort();
+}
