@@ -96,5 +96,59 @@ TEST_P(ScrollKeys, KeysTypedDuringADrawAreEachCarriedOut)
     EXPECT_EQ(trimmed_row(out, 0), "Line 48");
 }
 
+// Images whose title holds an LF right after a code's parameter: the tool
+// refuses them, but a damaged or hand-made image may still pass the checksum
+// test. The status row stops at the LF, yet the body starts after the
+// title's NUL, and no key takes the page above it. On the virtual PC a read
+// outside the image fails the test.
+struct OddTitleCase {
+    const char* what;
+    std::vector<uint8_t> image;
+    std::string first_line;
+};
+
+std::vector<uint8_t> from_hex(const std::string& hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+std::vector<OddTitleCase> odd_title_cases()
+{
+    return {
+        {"an LF after 02 01, a 16-word image",
+         from_hex("e78b10001f707002010a5400626f6479206c696e65206f6e650a6c696e652074776f0a00"), "body line one"},
+        {"an LF after 02 01, over 256 words", doc("\x02\x01\nT", numbered_body(80)), "Line 00"},
+        {"an LF after 01 02 ends the title", doc("\x01\x02\n", numbered_body(30)), "Line 00"},
+    };
+}
+
+class OddTitle : public MachineTable<OddTitleCase> {};
+
+TEST_P(OddTitle, NoKeyLeavesTheBody)
+{
+    const OddTitleCase& c = row();
+    const std::vector<std::vector<Key>> moves = {
+        {Key{UP}},
+        {Key{PGUP}},
+        {Key{UP, SHIFT_LEFT}},
+        {Key{DOWN}, Key{UP}, Key{UP}, Key{UP}},
+        {Key{END}, Key{HOME}, Key{UP}, Key{PGUP}},
+        {Key{PGDN}, Key{HOME}, Key{UP}},
+        std::vector<Key>{ch('s')} + typed("line") + std::vector<Key>{Key{ENTER}, ch('c'), Key{HOME}, Key{UP}},
+    };
+    Outcome first = run(c.image, {});
+    ASSERT_FALSE(first.exit_status.has_value()) << c.what;
+    EXPECT_EQ(trimmed_row(first, 0), c.first_line) << c.what;
+    for (const std::vector<Key>& keys : moves) {
+        Outcome out = run(c.image, keys);
+        ASSERT_FALSE(out.exit_status.has_value()) << c.what;
+        EXPECT_EQ(trimmed_row(out, 0), c.first_line) << c.what << ", after " << keys.size() << " keys";
+    }
+}
+
+RUN_TABLE_ON_EVERY_MACHINE(OddTitle, OddTitleCase, odd_title_cases());
+
 }  // namespace
 }  // namespace scenario
