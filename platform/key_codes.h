@@ -33,11 +33,41 @@ const uint16_t KEY_CODE_CTRL_X = 0x2D18;
 
 // The character byte of the control keys, which is what the field editor and
 // the key table compare (any scan code goes).
+const uint8_t CHAR_BELL = 0x07;     // written to the console, rings its bell
 const uint8_t CHAR_BACKSPACE = 0x08;
 const uint8_t CHAR_ENTER = 0x0D;
 const uint8_t CHAR_CTRL_Q = 0x11;
 const uint8_t CHAR_CTRL_X = 0x18;
 const uint8_t CHAR_ESC = 0x1B;
 
+// The BIOS shift flags, as shift_state_read reports them.
+const uint8_t SHIFT_RIGHT = 0x01;
+const uint8_t SHIFT_LEFT = 0x02;
+const uint8_t SHIFT_EITHER = SHIFT_RIGHT | SHIFT_LEFT;
+const uint8_t SHIFT_CTRL = 0x04;
+const uint8_t SHIFT_INSERT = 0x80;  // insert mode, toggled by the Insert key
+
 inline uint8_t key_scan(uint16_t key) { return (uint8_t)(key >> 8); }
 inline uint8_t key_char(uint16_t key) { return (uint8_t)key; }
+
+// One row of a key table, packed to six bytes on DOS. A row with scan byte 0 matches its character with
+// any scan code (letters, Esc, the control keys); an extended key matches by
+// its scan code with character 0.
+struct KeyBinding {
+    uint16_t key_code;
+    void (*command)();
+} __attribute__((packed));
+
+// Runs the command of the first row of `table` that matches `key`; the table
+// ends with a row of key code 0. A key no row matches does nothing. Not
+// inlined: the viewer's key loop and the field editor share one copy.
+__attribute__((noinline)) inline void dispatch_key(const KeyBinding* table, uint16_t key)
+{
+    for (const KeyBinding* row = table; row->key_code != 0; ++row) {
+        uint8_t scan = key_scan(row->key_code);
+        if ((scan == 0 || scan == key_scan(key)) && key_char(row->key_code) == key_char(key)) {
+            row->command();
+            return;
+        }
+    }
+}

@@ -11,10 +11,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/key_codes.h"
+
 typedef uint16_t TextPos;     // byte offset from the document image's first byte
 typedef uint8_t Attribute;    // PC text attribute: fg bits 0-3, bg 4-6, blink 7
 typedef uint16_t KeyCode;     // BIOS key: scan code high byte, character low byte
-typedef uint8_t ShiftState;   // BIOS shift flags: bit 0/1 Shift, bit 7 Insert
+typedef uint8_t ShiftState;   // BIOS shift flags: SHIFT_LEFT, SHIFT_INSERT, ...
 
 // A real-mode address, as an interrupt vector holds it.
 struct FarPtr {

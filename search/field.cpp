@@ -22,7 +22,7 @@ static struct {
     uint8_t shown_start;
 } ed;
 
-static bool insert_mode() { return (shift_state_read() & 0x80) != 0; }
+static bool insert_mode() { return (shift_state_read() & SHIFT_INSERT) != 0; }
 
 static uint8_t text_length(const uint8_t* s)
 {
@@ -106,7 +106,7 @@ static void type_char(uint8_t ch)
 {
     if (insert_mode()) {
         if (ed.length >= ed.max_len) {
-            console_char(0x07);  // the console bell, not the speaker tone
+            console_char(CHAR_BELL);  // the console bell, not the speaker tone
             return;
         }
         for (uint8_t i = (uint8_t)(ed.length + 1); i > ed.cursor; --i) ed.text[i] = ed.text[i - 1];
@@ -122,6 +122,18 @@ static void type_char(uint8_t ch)
     redraw_field();
     cursor_right();
 }
+
+// Enter and Esc end the edit and typed characters go into the text; the
+// rest is looked up here.
+static const KeyBinding FIELD_KEYS[] = {
+    {CHAR_CTRL_X, clear_text},
+    {CHAR_CTRL_Q, undo_text},
+    {CHAR_BACKSPACE, delete_before_cursor},
+    {KEY_CODE_DELETE, delete_at_cursor},
+    {KEY_CODE_LEFT, cursor_left},
+    {KEY_CODE_RIGHT, cursor_right},
+    {0, 0},
+};
 
 uint8_t edit_field(FieldDescriptor& f)
 {
@@ -146,24 +158,17 @@ uint8_t edit_field(FieldDescriptor& f)
         place_field_cursor();
         key_wait();
         KeyCode key = key_read();
-        uint8_t ch = (uint8_t)key;
-        if (ch == 0x0D) {
+        uint8_t ch = key_char(key);
+        if (ch == CHAR_ENTER) {
             result = 1;
             break;
         }
-        if (ch == 0x1B) {
+        if (ch == CHAR_ESC) {
             result = 0;
             break;
         }
-        if (ch == 0x18) clear_text();
-        else if (ch == 0x11) undo_text();
-        else if (ch == 0x08) delete_before_cursor();
-        else if (ch == 0x00) {
-            uint8_t scan = (uint8_t)(key >> 8);
-            if (scan == 0x53) delete_at_cursor();
-            else if (scan == 0x4B) cursor_left();
-            else if (scan == 0x4D) cursor_right();
-        } else if (ch >= 0x20) type_char(ch);
+        if (ch >= ' ') type_char(ch);
+        else dispatch_key(FIELD_KEYS, key);
     }
     draw_field(ed.exit_attr);
     cursor_set_position(ed.entry_cursor.position);

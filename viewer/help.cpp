@@ -11,7 +11,7 @@ static const uint8_t HELP_LINE_2[] =
 static const uint8_t HELP_LINE_3[] =
     "Help line #3: CTRL+X to clear, CTRL+Q to undo), ?/H for help, ESC/Q to quit ";
 
-static bool is_escape(KeyCode key) { return (uint8_t)key == 0x1B; }
+static bool is_escape(KeyCode key) { return key_char(key) == CHAR_ESC; }
 
 void show_help()
 {

@@ -3,7 +3,7 @@
 #include "viewer/viewer.h"
 #include "document/viewer_state.h"
 
-static bool shift_held() { return (shift_state_read() & 0x03) != 0; }
+static bool shift_held() { return (shift_state_read() & SHIFT_EITHER) != 0; }
 
 void cmd_line_up()
 {

@@ -11,37 +11,26 @@ static FarPtr saved_error_vector;
 // Rows are tried in order; the first match runs. "?" sits after the h row
 // because the third help line tells the reader to press it.
 const KeyBinding key_table[] = {
-    {0x001B, quit_viewer},     // Esc
-    {0x0051, quit_viewer},     // Q
-    {0x0071, quit_viewer},     // q
-    {0x4700, cmd_home},        // Home
-    {0x4F00, cmd_end},         // End
-    {0x4800, cmd_line_up},     // Up
-    {0x5000, cmd_line_down},   // Down
-    {0x4900, cmd_page_up},     // PgUp
-    {0x5100, cmd_page_down},   // PgDn
-    {0x0053, start_search},    // S
-    {0x0073, start_search},    // s
-    {0x0043, continue_search}, // C
-    {0x0063, continue_search}, // c
-    {0x0048, show_help},       // H
-    {0x0068, show_help},       // h
-    {0x003F, show_help},       // ?
-    {0x0050, print_document},  // P
-    {0x0070, print_document},  // p
-    {0x0000, 0},
+    {CHAR_ESC, quit_viewer},
+    {'Q', quit_viewer},
+    {'q', quit_viewer},
+    {KEY_CODE_HOME, cmd_home},
+    {KEY_CODE_END, cmd_end},
+    {KEY_CODE_UP, cmd_line_up},
+    {KEY_CODE_DOWN, cmd_line_down},
+    {KEY_CODE_PAGE_UP, cmd_page_up},
+    {KEY_CODE_PAGE_DOWN, cmd_page_down},
+    {'S', start_search},
+    {'s', start_search},
+    {'C', continue_search},
+    {'c', continue_search},
+    {'H', show_help},
+    {'h', show_help},
+    {'?', show_help},
+    {'P', print_document},
+    {'p', print_document},
+    {0, 0},
 };
-
-void dispatch_key(KeyCode key)
-{
-    for (const KeyBinding* row = key_table; row->key_code != 0; ++row) {
-        uint8_t scan = (uint8_t)(row->key_code >> 8);
-        if ((scan == 0 || scan == key >> 8) && (uint8_t)row->key_code == (uint8_t)key) {
-            row->command();
-            return;
-        }
-    }
-}
 
 void viewer_main()
 {
@@ -68,7 +57,7 @@ void viewer_main()
     viewer.text_start = body_start();
     viewer.top_line = viewer.text_start;
     redraw_page();
-    for (;;) dispatch_key(key_read());
+    for (;;) dispatch_key(key_table, key_read());
 }
 
 void quit_viewer()

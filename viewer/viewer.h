@@ -9,15 +9,9 @@ const uint8_t EXIT_DAMAGED_DOCUMENT = 2;
 
 const uint16_t SAVE_BUFFER_PARAGRAPHS = 251;  // 4000 bytes of cells, rounded up
 
-// One row of key_table: a scan byte of 0 matches any scan code.
-struct KeyBinding {
-    KeyCode key_code;
-    void (*command)();
-};
 extern const KeyBinding key_table[];
 
 [[noreturn]] void viewer_main();
-void dispatch_key(KeyCode key);
 
 [[noreturn]] void quit_viewer();
 [[noreturn]] void shutdown(uint8_t exit_status);

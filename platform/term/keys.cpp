@@ -20,13 +20,26 @@ struct FunctionKey {
 };
 
 const FunctionKey FUNCTION_KEYS[] = {
-    {KEY_UP, 0x4800},        {KEY_DOWN, 0x5000},   {KEY_LEFT, 0x4B00},   {KEY_RIGHT, 0x4D00},
-    {KEY_PPAGE, 0x4900},     {KEY_NPAGE, 0x5100},  {KEY_HOME, 0x4700},   {KEY_END, 0x4F00},
-    {KEY_IC, 0x5200},        {KEY_DC, 0x5300},     {KEY_BACKSPACE, 0x0E08}, {KEY_ENTER, 0x1C0D},
-    {KEY_BTAB, 0x0F00},
+    {KEY_UP, KEY_CODE_UP},
+    {KEY_DOWN, KEY_CODE_DOWN},
+    {KEY_LEFT, KEY_CODE_LEFT},
+    {KEY_RIGHT, KEY_CODE_RIGHT},
+    {KEY_PPAGE, KEY_CODE_PAGE_UP},
+    {KEY_NPAGE, KEY_CODE_PAGE_DOWN},
+    {KEY_HOME, KEY_CODE_HOME},
+    {KEY_END, KEY_CODE_END},
+    {KEY_IC, KEY_CODE_INSERT},
+    {KEY_DC, KEY_CODE_DELETE},
+    {KEY_BACKSPACE, KEY_CODE_BACKSPACE},
+    {KEY_ENTER, KEY_CODE_ENTER},
+    {KEY_BTAB, KEY_CODE_SHIFT_TAB},
     // Keypad corners and the keys some terminals send for Home and End.
-    {KEY_A1, 0x4700},        {KEY_C1, 0x4F00},     {KEY_A3, 0x4900},     {KEY_C3, 0x5100},
-    {KEY_FIND, 0x4700},      {KEY_SELECT, 0x4F00},
+    {KEY_A1, KEY_CODE_HOME},
+    {KEY_C1, KEY_CODE_END},
+    {KEY_A3, KEY_CODE_PAGE_UP},
+    {KEY_C3, KEY_CODE_PAGE_DOWN},
+    {KEY_FIND, KEY_CODE_HOME},
+    {KEY_SELECT, KEY_CODE_END},
 };
 
 // Scan codes of a US keyboard, by row: the unshifted and shifted characters
@@ -66,11 +79,11 @@ int key_code_of_capability(const char* name)
 
 PcKey pc_key_from_function_key(int key)
 {
-    if (key == KEY_SR || (key == shift_up_key && key != -1)) return {0x4800, true};
-    if (key == KEY_SF || (key == shift_down_key && key != -1)) return {0x5000, true};
-    if (key >= KEY_F(1) && key <= KEY_F(10)) return {(uint16_t)((0x3B + key - KEY_F(1)) << 8), false};
-    if (key == KEY_F(11)) return {0x8500, false};
-    if (key == KEY_F(12)) return {0x8600, false};
+    if (key == KEY_SR || (key == shift_up_key && key != -1)) return {KEY_CODE_UP, true};
+    if (key == KEY_SF || (key == shift_down_key && key != -1)) return {KEY_CODE_DOWN, true};
+    if (key >= KEY_F(1) && key <= KEY_F(10)) return {(uint16_t)(KEY_CODE_F1 + ((key - KEY_F(1)) << 8)), false};
+    if (key == KEY_F(11)) return {KEY_CODE_F11, false};
+    if (key == KEY_F(12)) return {KEY_CODE_F12, false};
     for (const FunctionKey& f : FUNCTION_KEYS)
         if (f.curses_key == key) return {f.code, false};
     return {0, false};
@@ -79,12 +92,12 @@ PcKey pc_key_from_function_key(int key)
 PcKey pc_key_from_character(char32_t ch)
 {
     switch (ch) {
-    case 0x1B: return {0x011B, false};
-    case 0x0D:
-    case 0x0A: return {0x1C0D, false};
-    case 0x09: return {0x0F09, false};
-    case 0x08:
-    case 0x7F: return {0x0E08, false};
+    case CHAR_ESC: return {KEY_CODE_ESC, false};
+    case CHAR_ENTER:
+    case 0x0A: return {KEY_CODE_ENTER, false};
+    case 0x09: return {KEY_CODE_TAB, false};
+    case CHAR_BACKSPACE:
+    case 0x7F: return {KEY_CODE_BACKSPACE, false};
     }
     if (ch >= 0x01 && ch <= 0x1A) {
         // Ctrl+letter: the letter's scan code with the control character.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-const uint16_t KEY_CODE_INSERT = 0x5200;
+#include "platform/key_codes.h"
 
 // One key as the BIOS keyboard buffer would hold it. code 0: the terminal
 // key has no PC counterpart and is dropped.

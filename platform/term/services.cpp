@@ -23,16 +23,13 @@ namespace {
 
 const uint16_t SAVE_SEGMENT = 0x2000;  // any non-zero segment will do
 const uint16_t NORMAL_CURSOR = 0x0607;
-const uint8_t SHIFT_BITS = 0x03;       // right and left Shift, cleared together
-const uint8_t LEFT_SHIFT = 0x02;
-const uint8_t INSERT_BIT = 0x80;
 
 uint8_t save_block[sizeof pc_screen.cells];
 bool save_block_held;
 FarPtr error_vector;
 
 std::deque<PcKey> typed;
-uint8_t shift_state = INSERT_BIT;  // the terminal starts in insert mode
+uint8_t shift_state = SHIFT_INSERT;  // the terminal starts in insert mode
 
 // Waits until at least one key is typed.
 void wait_for_key()
@@ -68,7 +65,7 @@ void console_write(const char* text)
 
 void console_char(uint8_t ch)
 {
-    if (ch == 0x07) terminal_bell();
+    if (ch == CHAR_BELL) terminal_bell();
 }
 
 void printer_char(uint8_t ch) { spool_byte(ch); }
@@ -119,8 +116,8 @@ KeyCode key_read()
     wait_for_key();
     PcKey key = typed.front();
     typed.pop_front();
-    shift_state = (uint8_t)((shift_state & ~SHIFT_BITS) | (key.shifted ? LEFT_SHIFT : 0));
-    if (key.code == KEY_CODE_INSERT) shift_state ^= INSERT_BIT;
+    shift_state = (uint8_t)((shift_state & ~SHIFT_EITHER) | (key.shifted ? SHIFT_LEFT : 0));
+    if (key.code == KEY_CODE_INSERT) shift_state ^= SHIFT_INSERT;
     return key.code;
 }
 
