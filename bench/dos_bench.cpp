@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/key_codes.h"
 #include "tests/simulator.h"
 #include "tools/exe.h"
 #include "tools/image.h"
@@ -15,10 +16,10 @@ namespace {
 
 using machine::Key;
 
-const Key PAGE_DOWN{0x5100};
-const Key SEARCH{0x1F73};
-const Key ENTER{0x1C0D};
-const Key ESC{0x011B};
+const Key PAGE_DOWN{KEY_CODE_PAGE_DOWN};
+const Key SEARCH{0x1F73};  // s with its scan code
+const Key ENTER{KEY_CODE_ENTER};
+const Key ESC{KEY_CODE_ESC};
 const std::vector<Key> TYPE_PATTERN = {Key{0x1071}, Key{0x2C7A}, Key{0x2D78}};  // "qzx", found nowhere
 
 std::vector<uint8_t> read_bytes(const char* path)

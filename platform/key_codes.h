@@ -22,14 +22,18 @@ const uint16_t KEY_CODE_F11 = 0x8500;
 const uint16_t KEY_CODE_F12 = 0x8600;
 const uint16_t KEY_CODE_SHIFT_TAB = 0x0F00;
 const uint16_t KEY_CODE_ALT_S = 0x1F00;    // Alt+letter: the letter's scan code, character 0
+const uint16_t KEY_CODE_KEYPAD_7 = 0x4737; // Home's key with Num Lock on: character '7'
 
 // Control keys: a character below 0x20 with its own scan code.
 const uint16_t KEY_CODE_ESC = 0x011B;
 const uint16_t KEY_CODE_BACKSPACE = 0x0E08;
 const uint16_t KEY_CODE_TAB = 0x0F09;
 const uint16_t KEY_CODE_ENTER = 0x1C0D;
+const uint16_t KEY_CODE_CTRL_A = 0x1E01;
+const uint16_t KEY_CODE_CTRL_H = 0x2308;  // character 0x08, as Backspace, with H's scan code
 const uint16_t KEY_CODE_CTRL_Q = 0x1011;
 const uint16_t KEY_CODE_CTRL_X = 0x2D18;
+const uint16_t KEY_CODE_SPACE = 0x3920;
 
 // The character byte of the control keys, which is what the field editor and
 // the key table compare (any scan code goes).

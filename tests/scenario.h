@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "tests/machine.h"
 #include "tests/machines.h"
 #include "tools/image.h"
@@ -16,13 +17,6 @@ namespace scenario {
 
 using machine::Key;
 using machine::Outcome;
-
-// KeyCodes as the BIOS reports them: scan code high, character low.
-constexpr uint16_t ESC = 0x011B, ENTER = 0x1C0D, SPACE = 0x3920, TAB = 0x0F09, BACKSPACE = 0x0E08;
-constexpr uint16_t HOME = 0x4700, END = 0x4F00, UP = 0x4800, DOWN = 0x5000, PGUP = 0x4900,
-                   PGDN = 0x5100, LEFT = 0x4B00, RIGHT = 0x4D00, INSERT = 0x5200, DEL = 0x5300,
-                   F1 = 0x3B00, KEYPAD_7 = 0x4737;
-constexpr uint8_t SHIFT_RIGHT = 0x01, SHIFT_LEFT = 0x02, CTRL = 0x04, INSERT_ON = 0x80;
 
 // A typed character with no scan code: the viewer matches such keys by
 // character alone.

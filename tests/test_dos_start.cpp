@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/key_codes.h"
 #include "tests/selfdoc_cli.h"
 #include "tests/simulator.h"
 #include "tests/virtual_pc.h"
@@ -18,10 +19,10 @@ using machine::Outcome;
 using machine::Simulator;
 using machine::Vector;
 
-const Key ESC{0x011B};
-const Key ENTER{0x1C0D};
-const Key PRINT{0x1970};
-const Key SEARCH{0x1F73};
+const Key ESC{KEY_CODE_ESC};
+const Key ENTER{KEY_CODE_ENTER};
+const Key PRINT{0x1970};   // p with its scan code
+const Key SEARCH{0x1F73};  // s with its scan code
 
 const Vector USER_VECTOR{machine::USER_VECTOR_SEGMENT, machine::USER_VECTOR_OFFSET};
 
@@ -126,7 +127,8 @@ TEST(DosStart, MonochromeDrawsAtB000Only)
         pc.status_port_floats = port_floats;
         machine::RunOptions options;
         options.monochrome = true;
-        Outcome out = pc.run(small_image(), {SEARCH, Key{0x2C7A}, Key{0x2C7A}, ENTER}, options);
+        const Key z{0x2C7A};  // z with its scan code
+        Outcome out = pc.run(small_image(), {SEARCH, z, z, ENTER}, options);
         EXPECT_FALSE(out.exit_status);
         EXPECT_EQ(out.row_text(1).substr(0, 6), "First ");
         EXPECT_EQ(out.row_text(24).substr(0, 8), "A title ");
@@ -190,8 +192,10 @@ TEST(DosStart, OlderProcessorsGetAMessage)
 // every path, the deepest calls of each command included.
 TEST(DosStart, EveryCommandKeepsToHalfTheStack)
 {
-    const Key A{0x1E61}, LEFT{0x4B00}, DEL{0x5300}, BACKSPACE{0x0E08}, CTRL_Q{0x1011}, CTRL_X{0x2D18};
-    const Key HELP{0x2368}, PGDN{0x5100}, PGUP{0x4900}, END{0x4F00}, HOME{0x4700}, UP{0x4800}, DOWN{0x5000};
+    const Key A{0x1E61}, HELP{0x2368}, C{0x2E63}, Z{0x2C7A};  // letters with their scan codes
+    const Key LEFT{KEY_CODE_LEFT}, DEL{KEY_CODE_DELETE}, BACKSPACE{KEY_CODE_BACKSPACE}, CTRL_Q{KEY_CODE_CTRL_Q},
+        CTRL_X{KEY_CODE_CTRL_X}, PGDN{KEY_CODE_PAGE_DOWN}, PGUP{KEY_CODE_PAGE_UP}, END{KEY_CODE_END},
+        HOME{KEY_CODE_HOME}, UP{KEY_CODE_UP}, DOWN{KEY_CODE_DOWN};
     std::string body;
     for (int line = 0; line < 60; ++line) body += "line " + std::to_string(line) + " of the \x01\x1E" "body\n";
     std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x4E, "Stack", body);
@@ -199,10 +203,10 @@ TEST(DosStart, EveryCommandKeepsToHalfTheStack)
         const char* name;
         std::vector<Key> keys;
     } cases[] = {
-        {"scrolling", {PGDN, PGUP, END, HOME, DOWN, UP, Key{0x5000, 0x01}, Key{0x4800, 0x02}}},
-        {"search found and continued", {SEARCH, A, ENTER, Key{0x2E63}, Key{0x2E63}}},
-        {"search not found", {SEARCH, Key{0x2C7A}, Key{0x2C7A}, ENTER}},
-        {"field editing", {SEARCH, A, A, LEFT, DEL, BACKSPACE, CTRL_Q, CTRL_X, Key{0x5200, 0x80}, A, ESC}},
+        {"scrolling", {PGDN, PGUP, END, HOME, DOWN, UP, Key{KEY_CODE_DOWN, SHIFT_RIGHT}, Key{KEY_CODE_UP, SHIFT_LEFT}}},
+        {"search found and continued", {SEARCH, A, ENTER, C, C}},
+        {"search not found", {SEARCH, Z, Z, ENTER}},
+        {"field editing", {SEARCH, A, A, LEFT, DEL, BACKSPACE, CTRL_Q, CTRL_X, Key{KEY_CODE_INSERT, SHIFT_INSERT}, A, ESC}},
         {"help", {HELP, HELP, HELP}},
         {"printing with faults", {PRINT}},
         {"quit", {ESC}},

@@ -6,8 +6,6 @@
 namespace scenario {
 namespace {
 
-constexpr uint16_t CTRL_X = 0x2D18;
-
 const std::string HELP_1 = "Help line #1: Use ARROW UP/DOWN, PAGE UP/DOWN, HOME/END to scroll text";
 const std::string HELP_2 = "Help line #2: P to print, S to search, C to continue search (during edit use";
 const std::string HELP_3 = "Help line #3: CTRL+X to clear, CTRL+Q to undo), ?/H for help, ESC/Q to quit ";
@@ -41,18 +39,18 @@ std::vector<HelpCase> help_cases()
         {"a key shows line 2 over line 1", keys({'H', 'x'}), padded(HELP_2)},
         {"another shows line 3", keys({'H', 'x', 'y'}), padded(HELP_3)},
         {"a third brings the title back", keys({'H', 'x', 'y', 'z'}), padded(TITLE)},
-        {"Esc at line 1 brings the title back at once", keys({'H', ESC}), padded(TITLE)},
-        {"Esc at line 2 brings the title back at once", keys({'H', 'x', ESC}), padded(TITLE)},
-        {"Esc at line 3 ends the help and does not quit", keys({'H', 'x', 'y', ESC}), padded(TITLE)},
+        {"Esc at line 1 brings the title back at once", keys({'H', KEY_CODE_ESC}), padded(TITLE)},
+        {"Esc at line 2 brings the title back at once", keys({'H', 'x', KEY_CODE_ESC}), padded(TITLE)},
+        {"Esc at line 3 ends the help and does not quit", keys({'H', 'x', 'y', KEY_CODE_ESC}), padded(TITLE)},
         {"any key with character 0x1B ends it at line 1", keys({'h', 0x7F1B}), padded(TITLE)},
         {"any key with character 0x1B ends it at line 2", keys({'h', 'x', 0x001B}), padded(TITLE)},
         {"Q at line 1 only advances", keys({'H', 'Q'}), padded(HELP_2)},
         {"Q at lines 1, 2 and 3 never quits", keys({'H', 'Q', 'q', 'Q'}), padded(TITLE)},
         {"P at line 1 only advances", keys({'H', 'P'}), padded(HELP_2)},
-        {"an arrow key advances", keys({'H', DOWN}), padded(HELP_2)},
-        {"arrow keys never scroll", keys({'H', DOWN, PGDN, END}), padded(TITLE)},
+        {"an arrow key advances", keys({'H', KEY_CODE_DOWN}), padded(HELP_2)},
+        {"arrow keys never scroll", keys({'H', KEY_CODE_DOWN, KEY_CODE_PAGE_DOWN, KEY_CODE_END}), padded(TITLE)},
         {"S and H inside the help open nothing", keys({'H', 'S', 'H'}), padded(HELP_3)},
-        {"after the help the key loop runs again", keys({'H', ESC, 'h', 'x'}), padded(HELP_2)},
+        {"after the help the key loop runs again", keys({'H', KEY_CODE_ESC, 'h', 'x'}), padded(HELP_2)},
     };
 }
 
@@ -126,7 +124,7 @@ RUN_ON_EVERY_MACHINE(HelpPrint);
 TEST_P(HelpPrint, KeysTypedDuringPrintingAreDropped)
 {
     std::vector<uint8_t> image = doc("T", numbered_body(40));
-    Outcome out = run(image, keys({'P', 'q', PGDN, 'p', 'S', ESC}));
+    Outcome out = run(image, keys({'P', 'q', KEY_CODE_PAGE_DOWN, 'p', 'S', KEY_CODE_ESC}));
     EXPECT_FALSE(out.exit_status.has_value());
     EXPECT_EQ(out.printer.size(), numbered_body(40).size() + 40);
     EXPECT_EQ(trimmed_row(out, 0), "Line 00");
@@ -139,11 +137,11 @@ TEST_P(HelpPrint, KeysTypedDuringPrintingAreDropped)
 TEST_P(HelpPrint, TheMatchSurvivesHelpAndPrinting)
 {
     std::vector<uint8_t> image = doc("T", "ab cd ab cd ab\n");
-    const std::vector<Key> found = std::vector<Key>{ch('S'), Key{CTRL_X}} + typed("ab") + keys({ENTER, 'C'});
+    const std::vector<Key> found = std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}} + typed("ab") + keys({KEY_CODE_ENTER, 'C'});
     Outcome at_match = run(image, found);
     ASSERT_EQ(at_match.attr(0, 6), HIGHLIGHT);
 
-    for (const auto& detour : {keys({'H', ESC}), keys({'h', 'x', 'y', 'z'}), keys({'?', 'x', ESC})}) {
+    for (const auto& detour : {keys({'H', KEY_CODE_ESC}), keys({'h', 'x', 'y', 'z'}), keys({'?', 'x', KEY_CODE_ESC})}) {
         Outcome helped = run(image, found + detour);
         EXPECT_TRUE(helped.screen() == at_match.screen()) << "help keeps the highlighted page";
         Outcome next = run(image, found + detour + keys({'c'}));

@@ -5,12 +5,10 @@
 namespace scenario {
 namespace {
 
-constexpr uint16_t CTRL_X = 0x2D18;
-
 // S, Ctrl+X to clear what the last prompt left, the text, Enter.
 std::vector<Key> search(const std::string& text)
 {
-    return std::vector<Key>{ch('S'), Key{CTRL_X}} + typed(text) + std::vector<Key>{Key{ENTER}};
+    return std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}} + typed(text) + std::vector<Key>{Key{KEY_CODE_ENTER}};
 }
 std::vector<Key> keys(std::initializer_list<uint16_t> codes)
 {
@@ -73,18 +71,18 @@ std::vector<SearchCase> search_cases()
         {"[ never finds {", "T", "{{{\n", search("["), "{{{", -1, 0, 0, 1},
         {"{ never finds [", "T", "[[\n", search("{"), "[[", -1, 0, 0, 1},
         {"@ never finds `", "T", "[`\n", search("[@"), "[`", -1, 0, 0, 1},
-        {"0x85 does not find 0xB7", "T", "a\xB7" "b\n", std::vector<Key>{ch('S'), Key{0x0085}, Key{ENTER}},
+        {"0x85 does not find 0xB7", "T", "a\xB7" "b\n", std::vector<Key>{ch('S'), Key{0x0085}, Key{KEY_CODE_ENTER}},
          "a\xB7" "b", -1, 0, 0, 1},
-        {"a byte from 0x80 up finds itself", "T", "a\xB7\x85\n", std::vector<Key>{ch('S'), Key{0x0085}, Key{ENTER}},
+        {"a byte from 0x80 up finds itself", "T", "a\xB7\x85\n", std::vector<Key>{ch('S'), Key{0x0085}, Key{KEY_CODE_ENTER}},
          "a\xB7\x85", 0, 2, 2, 0},
         {"only a and A find a", "T", every_byte_but("aA", ""), search("a"), first_row, -1, 0, 0,
          1},
         {"nothing but @ finds @", "T", every_byte_but("@", "@"), search("@"), first_row, 8, 0, 0, 0},
         {"nothing but { finds {", "T", every_byte_but("{", "{"), search("{"), first_row, 8, 0, 0, 0},
         {"nothing but 0x85 finds 0x85", "T", every_byte_but("\x85", "\x85"),
-         std::vector<Key>{ch('S'), Key{0x0085}, Key{ENTER}}, first_row, 8, 0, 0, 0},
+         std::vector<Key>{ch('S'), Key{0x0085}, Key{KEY_CODE_ENTER}}, first_row, 8, 0, 0, 0},
         {"nothing but 0xB7 finds 0xB7", "T", every_byte_but("\xB7", "\xB7"),
-         std::vector<Key>{ch('S'), Key{0x00B7}, Key{ENTER}}, first_row, 8, 0, 0, 0},
+         std::vector<Key>{ch('S'), Key{0x00B7}, Key{KEY_CODE_ENTER}}, first_row, 8, 0, 0, 0},
         {"a code pair inside a word: abc found at A, following cells in the code's attribute", "T",
          "zA\x01\x2E" "BCd\n", search("abc"), "zABCd", 0, 1, 3, 0, {{0, 0, TEXT}, {0, 4, 0x2E}}},
         {"A, code pair, X, C: abc not found", "T", "A\x01\x2E" "XC\n", search("abc"), "AXC", -1, 0, 0, 1},
@@ -109,14 +107,14 @@ std::vector<SearchCase> search_cases()
         {"a title holding the text: the body's occurrence is found", "x abc", "z abc\n", search("abc"), "z abc", 0,
          2, 4, 0},
         {"an empty search removes the highlight silently", "T", "xAAAx\n",
-         search("aa") + std::vector<Key>{ch('S'), Key{CTRL_X}, Key{ENTER}}, "xAAAx", -1, 0, 0, 0},
+         search("aa") + std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}, Key{KEY_CODE_ENTER}}, "xAAAx", -1, 0, 0, 0},
         {"C does nothing after an empty search", "T", "xAAAx\n",
-         search("aa") + std::vector<Key>{ch('S'), Key{CTRL_X}, Key{ENTER}} + typed("C"), "xAAAx", -1, 0, 0, 0},
+         search("aa") + std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}, Key{KEY_CODE_ENTER}} + typed("C"), "xAAAx", -1, 0, 0, 0},
         {"Esc at the prompt keeps the match", "T", "ab cd ab cd\n",
-         search("ab") + std::vector<Key>{ch('S'), Key{CTRL_X}} + typed("cd") + keys({ESC}), "ab cd ab cd", 0, 0, 1,
+         search("ab") + std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}} + typed("cd") + keys({KEY_CODE_ESC}), "ab cd ab cd", 0, 0, 1,
          0},
         {"after Esc, C finds the next occurrence of the old text", "T", "ab cd ab cd\n",
-         search("ab") + std::vector<Key>{ch('S'), Key{CTRL_X}} + typed("cd") + keys({ESC}) + typed("C"),
+         search("ab") + std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}} + typed("cd") + keys({KEY_CODE_ESC}) + typed("C"),
          "ab cd ab cd", 0, 6, 7, 0},
         {"S starts again from the top", "T", "ab ab ab\n", search("ab") + typed("CC") + search("ab"), "ab ab ab", 0, 0,
          1, 0},
@@ -124,11 +122,11 @@ std::vector<SearchCase> search_cases()
          search("Line 10") + search("zzz"), "Line 10", -1, 0, 0, 1},
         {"the highlight stays on its own row", "T", "xab\nab\n", search("ab"), "xab", 0, 1, 2, 0},
         {"PgUp from a match on line 30 at line 30 shows lines 6-29 unhighlighted", "T", n60,
-         search("Line 30") + keys({PGUP}), "Line 06", -1, 0, 0, 0},
-        {"PgDn back shows line 30 on row 0, highlighted", "T", n60, search("Line 30") + keys({PGUP, PGDN}),
+         search("Line 30") + keys({KEY_CODE_PAGE_UP}), "Line 06", -1, 0, 0, 0},
+        {"PgDn back shows line 30 on row 0, highlighted", "T", n60, search("Line 30") + keys({KEY_CODE_PAGE_UP, KEY_CODE_PAGE_DOWN}),
          "Line 30", 0, 0, 6, 0},
         {"scrolling keeps the match highlighted wherever its line is", "T", n60,
-         search("Line 30") + keys({UP, UP}), "Line 28", 2, 0, 6, 0},
+         search("Line 30") + keys({KEY_CODE_UP, KEY_CODE_UP}), "Line 28", 2, 0, 6, 0},
     };
 }
 
@@ -164,7 +162,7 @@ TEST_P(SearchRuns, CWithoutAnActiveSearchDrawsNothing)
     std::vector<uint8_t> image = doc("T", "xAAAx\n");
     const std::vector<std::vector<Key>> inactive = {
         search("aa") + typed("CC"),
-        search("aa") + std::vector<Key>{ch('S'), Key{CTRL_X}, Key{ENTER}},
+        search("aa") + std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}, Key{KEY_CODE_ENTER}},
         {},
     };
     for (const auto& before_keys : inactive) {

@@ -100,8 +100,8 @@ TEST_P(Spine, LinesWiderThanTheScreenAreCutAtTheEndOfTheirRow)
 
 TEST_P(Spine, QuitKeysRestoreTheUsersScreenCursorAndVector)
 {
-    for (uint16_t key : {ESC, uint16_t{0x1051}, uint16_t{0x1071}, uint16_t{0x0051}, uint16_t{0x7F1B}}) {
-        Outcome out = run(doc("Title", numbered_body(40)), {Key{PGDN}, Key{key}, Key{DOWN}});
+    for (uint16_t key : {KEY_CODE_ESC, uint16_t{0x1051}, uint16_t{0x1071}, uint16_t{0x0051}, uint16_t{0x7F1B}}) {
+        Outcome out = run(doc("Title", numbered_body(40)), {Key{KEY_CODE_PAGE_DOWN}, Key{key}, Key{KEY_CODE_DOWN}});
         ASSERT_TRUE(out.exit_status.has_value()) << std::hex << key;
         EXPECT_EQ(*out.exit_status, 0);
         expect_user_screen_back(out);
@@ -112,7 +112,7 @@ TEST_P(Spine, WithoutMemoryForTheSaveBufferItSaysSoAndTouchesNothing)
 {
     machine::RunOptions options;
     options.alloc_fails = true;
-    Outcome out = run(doc("Title", "body\n"), {Key{ESC}}, options);
+    Outcome out = run(doc("Title", "body\n"), {Key{KEY_CODE_ESC}}, options);
     EXPECT_EQ(out.console, "Not enough memory\r\n");
     ASSERT_TRUE(out.exit_status.has_value());
     EXPECT_EQ(*out.exit_status, 1);
@@ -129,7 +129,7 @@ TEST_P(Spine, ADamagedImageIsNeverShown)
     std::vector<uint8_t> past_end = doc("Title", "body\n");
     past_end[2] = 0xFF;
     for (const auto& image : {damaged, zero_words, past_end}) {
-        Outcome out = run(image, {Key{ESC}});
+        Outcome out = run(image, {Key{KEY_CODE_ESC}});
         ASSERT_TRUE(out.exit_status.has_value());
         EXPECT_EQ(*out.exit_status, 2);
         EXPECT_EQ(out.console, "Document image damaged: checksum test failed\r\n");
@@ -141,7 +141,7 @@ TEST_P(Spine, UnboundKeysDrawNothingAndSoundNothing)
 {
     std::vector<uint8_t> image = doc("Title", numbered_body(40));
     Outcome before = run(image, {});
-    Outcome after = run(image, {Key{0x0000}, Key{KEYPAD_7}, Key{F1}, Key{ENTER}, Key{SPACE}, Key{TAB},
+    Outcome after = run(image, {Key{0x0000}, Key{KEY_CODE_KEYPAD_7}, Key{KEY_CODE_F1}, Key{KEY_CODE_ENTER}, Key{KEY_CODE_SPACE}, Key{KEY_CODE_TAB},
                                 Key{0x4800 | 'x'}, Key{0x5100 | 'a'}, Key{0x3B00 | 'z'}, ch('x')});
     EXPECT_FALSE(after.exit_status.has_value());
     EXPECT_TRUE(after.screen() == before.screen());
@@ -159,7 +159,7 @@ TEST_P(Spine, AMonochromeDisplayIsDrawnAtSegmentB000)
     EXPECT_EQ(trimmed_row(out, 24), "Mono");
     EXPECT_TRUE(std::all_of(out.colour.begin(), out.colour.end(), [](uint8_t b) { return b == 0; }))
         << "nothing may be written to the colour buffer";
-    out = run(doc("Mono", "text\n"), {Key{ESC}}, options);
+    out = run(doc("Mono", "text\n"), {Key{KEY_CODE_ESC}}, options);
     expect_user_screen_back(out);
 }
 

@@ -16,13 +16,24 @@ TEST(TerminalKeys, FunctionKeysBecomeBiosScanCodes)
         bool shifted;
     };
     const Case cases[] = {
-        {KEY_UP, 0x4800, false},   {KEY_DOWN, 0x5000, false},    {KEY_LEFT, 0x4B00, false},
-        {KEY_RIGHT, 0x4D00, false}, {KEY_PPAGE, 0x4900, false},  {KEY_NPAGE, 0x5100, false},
-        {KEY_HOME, 0x4700, false}, {KEY_END, 0x4F00, false},     {KEY_IC, 0x5200, false},
-        {KEY_DC, 0x5300, false},   {KEY_F(1), 0x3B00, false},    {KEY_F(10), 0x4400, false},
-        {KEY_BACKSPACE, 0x0E08, false}, {KEY_ENTER, 0x1C0D, false},
+        {KEY_UP, KEY_CODE_UP, false},
+        {KEY_DOWN, KEY_CODE_DOWN, false},
+        {KEY_LEFT, KEY_CODE_LEFT, false},
+        {KEY_RIGHT, KEY_CODE_RIGHT, false},
+        {KEY_PPAGE, KEY_CODE_PAGE_UP, false},
+        {KEY_NPAGE, KEY_CODE_PAGE_DOWN, false},
+        {KEY_HOME, KEY_CODE_HOME, false},
+        {KEY_END, KEY_CODE_END, false},
+        {KEY_IC, KEY_CODE_INSERT, false},
+        {KEY_DC, KEY_CODE_DELETE, false},
+        {KEY_F(1), KEY_CODE_F1, false},
+        {KEY_F(10), 0x4400, false},  // the tenth after F1's scan code 0x3B
+        {KEY_F(12), KEY_CODE_F12, false},
+        {KEY_BACKSPACE, KEY_CODE_BACKSPACE, false},
+        {KEY_ENTER, KEY_CODE_ENTER, false},
         // Shift+Up and Shift+Down as the terminal reports them
-        {KEY_SR, 0x4800, true},    {KEY_SF, 0x5000, true},
+        {KEY_SR, KEY_CODE_UP, true},
+        {KEY_SF, KEY_CODE_DOWN, true},
         // No PC counterpart: dropped
         {KEY_MOUSE, 0, false},
     };
@@ -40,14 +51,14 @@ TEST(TerminalKeys, CharactersKeepTheirPcScanCodesAndCp437Bytes)
         uint16_t code;
     };
     const Case cases[] = {
-        {0x1B, 0x011B},   // Esc
-        {'\r', 0x1C0D},   // Enter
-        {'\t', 0x0F09},   // Tab
-        {0x7F, 0x0E08},   // Backspace as most terminals send it
-        {0x08, 0x0E08},   // Backspace as some others do
-        {'q', 0x1071},    {'Q', 0x1051}, {'S', 0x1F53}, {' ', 0x3920}, {'?', 0x353F},
-        {0x18, 0x2D18},   // Ctrl+X
-        {0x11, 0x1011},   // Ctrl+Q
+        {CHAR_ESC, KEY_CODE_ESC},
+        {'\r', KEY_CODE_ENTER},
+        {'\t', KEY_CODE_TAB},
+        {0x7F, KEY_CODE_BACKSPACE},  // Backspace as most terminals send it
+        {CHAR_BACKSPACE, KEY_CODE_BACKSPACE},  // as some others do
+        {'q', 0x1071},    {'Q', 0x1051}, {'S', 0x1F53}, {' ', KEY_CODE_SPACE}, {'?', 0x353F},
+        {CHAR_CTRL_X, KEY_CODE_CTRL_X},
+        {CHAR_CTRL_Q, KEY_CODE_CTRL_Q},
         {0x00E0, 0x0085}, // a grave, CP437 0x85, no scan code
         {0x25A0, 0x00FE}, // black square
         {0x4E2D, 0},      // no CP437 glyph: dropped
