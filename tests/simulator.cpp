@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "document/image_format.h"
 #include "tools/exe.h"
 
 namespace machine {
@@ -495,7 +496,7 @@ void check(uc_err err, const char* what)
 
 uint16_t header_word(const std::vector<uint8_t>& exe, size_t offset)
 {
-    return static_cast<uint16_t>(exe.at(offset) | exe.at(offset + 1) << 8);
+    return read_le16(&exe.at(offset + 1) - 1);
 }
 
 }  // namespace
@@ -547,7 +548,7 @@ Outcome Simulator::run_exe(const std::vector<uint8_t>& exe, const std::vector<Ke
     size_t relocations = header_word(exe, 6), table = header_word(exe, 24);
     for (size_t i = 0; i < relocations; ++i) {
         size_t at = 16 * size_t{header_word(exe, table + 4 * i + 2)} + header_word(exe, table + 4 * i);
-        uint16_t value = static_cast<uint16_t>(module.at(at) | module.at(at + 1) << 8);
+        uint16_t value = header_word(module, at);
         value = static_cast<uint16_t>(value + load);
         module[at] = static_cast<uint8_t>(value);
         module[at + 1] = static_cast<uint8_t>(value >> 8);
@@ -569,7 +570,7 @@ Outcome Simulator::run_exe(const std::vector<uint8_t>& exe, const std::vector<Ke
     run.set_reg(UC_X86_REG_ESP, header_word(exe, 16));
     run.stack_top = linear(static_cast<uint16_t>(load + header_word(exe, 14)), header_word(exe, 16));
     // Our viewer binary gives the image's paragraph in word 2 of the module.
-    run.image_start = linear(load, 0) + 16 * uint32_t(module.at(2) | module.at(3) << 8);
+    run.image_start = linear(load, 0) + 16 * uint32_t(header_word(module, 2));
     run.set_reg(UC_X86_REG_DS, PSP_SEGMENT);
     run.set_reg(UC_X86_REG_ES, PSP_SEGMENT);
     run.set_reg(UC_X86_REG_FS, UNSET_SEGMENT);

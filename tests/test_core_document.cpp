@@ -61,9 +61,9 @@ TEST(Checksum, TheSumWrapsAt65536)
     std::vector<uint8_t> image = selfdoc::build_image(0xFF, 0xFF, 0xFF, std::string(61, '\xFF'), "\xFF\xFF\n");
     EXPECT_TRUE(verifies(image));
     uint32_t total = 0;
-    for (size_t i = 4; i < image.size(); i += 2) total += image[i] | image[i + 1] << 8;
+    for (size_t i = 4; i < image.size(); i += 2) total += read_le16(&image[i]);
     EXPECT_GT(total, 0xFFFFu);
-    EXPECT_EQ(image[0] | image[1] << 8, total & 0xFFFF);
+    EXPECT_EQ(read_le16(&image[HEADER_CHECKSUM]), total & 0xFFFF);
 }
 
 TEST(Checksum, AnOddCountCarriesAPadByteAfterTheNul)

@@ -14,7 +14,7 @@
 
 namespace {
 
-size_t word(const std::vector<uint8_t>& bytes, size_t at) { return bytes.at(at) | bytes.at(at + 1) << 8; }
+size_t word(const std::vector<uint8_t>& bytes, size_t at) { return read_le16(&bytes.at(at + 1) - 1); }
 
 size_t paragraph_up(size_t n) { return (n + 15) / 16 * 16; }
 

@@ -54,9 +54,9 @@ TEST(BuildImage, PadByteOnlyWhenTheCoveredCountIsOdd)
         Bytes image = build_image(0x1F, 0x70, 0x70, c.title, c.body);
         SCOPED_TRACE("title '" + c.title + "'");
         ASSERT_EQ(image.size(), c.size);
-        EXPECT_EQ(image[2] | image[3] << 8, int(c.words));
+        EXPECT_EQ(read_le16(&image[HEADER_WORD_COUNT]), c.words);
         EXPECT_EQ(selfdoc::image_layout(image).has_pad, c.pad);
-        EXPECT_EQ(image[image.size() - 2] | image[image.size() - 1] << 8, int(c.last_word));
+        EXPECT_EQ(read_le16(&image[image.size() - 2]), c.last_word);
         // With a pad byte the body's NUL is the low byte of the last word.
         selfdoc::ImageLayout l = selfdoc::image_layout(image);
         EXPECT_EQ(l.body_pos + l.body_len, image.size() - (c.pad ? 2 : 1));

@@ -4,16 +4,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "document/image_format.h"
+
 namespace selfdoc {
 
 namespace {
 
 size_t paragraph_up(size_t n) { return (n + 15) / 16 * 16; }
 
-uint16_t word_at(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
+uint16_t word_at(const std::vector<uint8_t>& bytes, size_t offset) { return read_le16(&bytes[offset]); }
 
 void put_word(std::vector<uint8_t>& bytes, size_t offset, size_t value)
 {

@@ -66,7 +66,7 @@ std::string write_file_atomic(const std::string& path, const std::vector<uint8_t
 bool looks_like_image(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < 4) return false;
-    size_t words = bytes[2] | bytes[3] << 8;
+    size_t words = read_le16(&bytes[HEADER_WORD_COUNT]);
     if (words == 0 || 4 + 2 * words != bytes.size()) return false;
     if (verify_checksum(bytes)) return true;
     // A damaged image, unless it begins as a source text does: a source
@@ -95,7 +95,7 @@ LoadResult load_document_bytes(const std::vector<uint8_t>& bytes, const std::str
     if (!verify_checksum(bytes)) {
         char s[96];
         std::snprintf(s, sizeof s, ": the checksum fails (stored 0x%04X, the covered words sum to 0x%04X): the image is damaged",
-                      unsigned(bytes[0] | bytes[1] << 8), unsigned(image_sum(bytes)));
+                      unsigned(read_le16(&bytes[HEADER_CHECKSUM])), unsigned(image_sum(bytes)));
         result.errors.push_back(path + s);
     }
     if (result.errors.empty()) result.image = bytes;

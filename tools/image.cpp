@@ -6,11 +6,6 @@ namespace selfdoc {
 
 namespace {
 
-uint16_t read16(const std::vector<uint8_t>& image, size_t pos)
-{
-    return static_cast<uint16_t>(image[pos] | image[pos + 1] << 8);
-}
-
 std::string hex2(unsigned v)
 {
     char s[8];
@@ -32,7 +27,7 @@ void check_text(const std::vector<uint8_t>& image, size_t begin, size_t end, con
     for (size_t i = begin; i <= end; ++i) {
         if (i == end || image[i] == 0x0A) {
             int cells = line_cells(&image[line_start], i - line_start);
-            if (cells > SCREEN_CELLS) {
+            if (cells > SCREEN_COLS) {
                 std::string which = std::string(name) == "title" ? "the title" : "a body line";
                 problems.push_back(at(line_start, which + " takes " + std::to_string(cells) +
                                                       " cells; at most 80 fit"));
@@ -40,7 +35,7 @@ void check_text(const std::vector<uint8_t>& image, size_t begin, size_t end, con
             line_start = i + 1;
             continue;
         }
-        if (image[i] == CODE_ATTR_BYTE || image[i] == CODE_COLOR_BYTE) {
+        if (image[i] == CODE_ATTR || image[i] == CODE_COLOR) {
             if (i + 1 == end)
                 problems.push_back(at(i, std::string("a code in the ") + name + " has no parameter before the NUL"));
             else if (image[i + 1] == 0x0A)
@@ -74,25 +69,25 @@ std::vector<uint8_t> build_image(uint8_t text_attr, uint8_t status_attr, uint8_t
 long image_sum(const std::vector<uint8_t>& image)
 {
     if (image.size() < 4) return -1;
-    size_t end = 4 + 2 * size_t(read16(image, 2));
+    size_t end = 4 + 2 * size_t(read_le16(&image[HEADER_WORD_COUNT]));
     if (end > image.size()) return -1;
     uint16_t sum = 0;
-    for (size_t i = 4; i < end; i += 2) sum = static_cast<uint16_t>(sum + read16(image, i));
+    for (size_t i = 4; i < end; i += 2) sum = static_cast<uint16_t>(sum + read_le16(&image[i]));
     return sum;
 }
 
 bool verify_checksum(const std::vector<uint8_t>& image)
 {
     long sum = image_sum(image);
-    return sum >= 0 && sum == read16(image, 0);
+    return sum >= 0 && sum == read_le16(&image[HEADER_CHECKSUM]);
 }
 
 ImageLayout image_layout(const std::vector<uint8_t>& image)
 {
     ImageLayout l;
     if (image.size() < 7) return l;
-    l.checksum = read16(image, 0);
-    l.word_count = read16(image, 2);
+    l.checksum = read_le16(&image[HEADER_CHECKSUM]);
+    l.word_count = read_le16(&image[HEADER_WORD_COUNT]);
     l.text_attr = image[4];
     l.status_attr = image[5];
     l.highlight_attr = image[6];
@@ -111,10 +106,10 @@ int line_cells(const uint8_t* line, size_t len)
 {
     int cells = 0;
     for (size_t i = 0; i < len && line[i] != 0x0A && line[i] != 0x00; ++i) {
-        if (line[i] == CODE_ATTR_BYTE || line[i] == CODE_COLOR_BYTE)
+        if (line[i] == CODE_ATTR || line[i] == CODE_COLOR)
             ++i;
         else
-            cells += line[i] == 0x09 ? TAB_CELLS : 1;
+            cells += line[i] == 0x09 ? TAB_WIDTH : 1;
     }
     return cells;
 }
@@ -130,7 +125,7 @@ std::vector<std::string> check_image(const std::vector<uint8_t>& image)
     if (image.size() > MAX_IMAGE_BYTES)
         problems.push_back(std::to_string(image.size()) + " bytes; an image holds at most 65536");
 
-    size_t words = read16(image, 2);
+    size_t words = read_le16(&image[HEADER_WORD_COUNT]);
     size_t covered_end = 4 + 2 * words;
     if (words == 0) {
         problems.push_back(at(2, "word_count is 0"));
@@ -150,7 +145,7 @@ std::vector<std::string> check_image(const std::vector<uint8_t>& image)
         return problems;
     }
     for (size_t i = 7; i < title_nul; ++i)
-        if (image[i] == 0x0A && !(i > 7 && (image[i - 1] == CODE_ATTR_BYTE || image[i - 1] == CODE_COLOR_BYTE)))
+        if (image[i] == 0x0A && !(i > 7 && (image[i - 1] == CODE_ATTR || image[i - 1] == CODE_COLOR)))
             problems.push_back(at(i, "LF in the title"));
     check_text(image, 7, title_nul, "title", problems);
 

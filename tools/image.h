@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace selfdoc {
+#include "document/image_format.h"
 
-// The largest image whose every position fits a 16-bit TextPos.
-constexpr size_t MAX_IMAGE_BYTES = 65536;
-constexpr int SCREEN_CELLS = 80;
-constexpr int TAB_CELLS = 8;
-constexpr uint8_t CODE_ATTR_BYTE = 0x01;
-constexpr uint8_t CODE_COLOR_BYTE = 0x02;
+namespace selfdoc {
 
 // Header, title, NUL, body, NUL, a pad byte when the count from offset 4 is
 // odd; then word_count and checksum over the covered region. Title and body

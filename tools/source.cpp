@@ -95,18 +95,18 @@ public:
             out += static_cast<char>(b);
             if (where) where->push_back({line, column});
             cells += width;
-            if (cells > SCREEN_CELLS && over_column == 0) over_column = column;
+            if (cells > SCREEN_COLS && over_column == 0) over_column = column;
         };
         for (size_t k = 0; k < chars.size(); ++k) {
             char32_t c = chars[k];
             size_t column = first_column + k;
             if (c == '\t') {
-                emit(0x09, column, TAB_CELLS);
+                emit(0x09, column, TAB_WIDTH);
             } else if (c != '{') {
                 int b = unicode_to_cp437(c);
                 if (b < 0)
                     error(line, column, describe(c) + " has no CP437 form; write a byte as {xHH}");
-                else if (b == CODE_ATTR_BYTE || b == CODE_COLOR_BYTE || b == 0x09 || b == 0x0A)
+                else if (b == CODE_ATTR || b == CODE_COLOR || b == 0x09 || b == 0x0A)
                     // The viewer reads these bytes as a code, a TAB or a line
                     // end, never as their glyphs.
                     error(line, column, describe(c) + " is byte 0x" + hex_byte(unsigned(b)) +
@@ -147,7 +147,7 @@ private:
             } else if (p == 0x00 || p == 0x0A) {
                 error(line, column, shown + ": a code's parameter can be neither 00 nor 0A");
             } else {
-                emit(word == U"attr" ? CODE_ATTR_BYTE : CODE_COLOR_BYTE, column, 0);
+                emit(word == U"attr" ? CODE_ATTR : CODE_COLOR, column, 0);
                 emit(static_cast<uint8_t>(p), column, 0);
             }
             return;
@@ -160,10 +160,10 @@ private:
                 error(line, column, shown + ": a NUL would end the text early");
             else if (b == 0x0A)
                 error(line, column, shown + ": an LF ends a line; start a new line instead");
-            else if (b == CODE_ATTR_BYTE || b == CODE_COLOR_BYTE)
+            else if (b == CODE_ATTR || b == CODE_COLOR)
                 error(line, column, shown + " is a code byte; write {attr HH} or {color HH}");
             else
-                emit(static_cast<uint8_t>(b), column, b == 0x09 ? TAB_CELLS : 1);
+                emit(static_cast<uint8_t>(b), column, b == 0x09 ? TAB_WIDTH : 1);
             return;
         }
         error(line, column, "unknown markup " + shown + "; use {attr HH}, {color HH}, {xHH} or {{");
@@ -295,8 +295,8 @@ void dump_text(const std::vector<uint8_t>& image, size_t begin, size_t end, std:
     for (size_t i = begin; i < end; ++i) {
         uint8_t b = image[i];
         bool line_end = i + 1 == end || image[i + 1] == 0x0A;
-        if (b == CODE_ATTR_BYTE || b == CODE_COLOR_BYTE) {
-            out += (b == CODE_ATTR_BYTE ? "{attr " : "{color ") + hex_byte(image[i + 1]) + "}";
+        if (b == CODE_ATTR || b == CODE_COLOR) {
+            out += (b == CODE_ATTR ? "{attr " : "{color ") + hex_byte(image[i + 1]) + "}";
             ++i;
         } else if (b == 0x0A) {
             out += '\n';

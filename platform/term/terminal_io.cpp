@@ -18,14 +18,13 @@
 #include <cstring>
 #include <string>
 
+#include "document/image_format.h"
 #include "platform/term/colours.h"
 #include "platform/term/terminal.h"
 #include "tools/cp437.h"
 
 namespace {
 
-const int SCREEN_ROWS = 25;
-const int SCREEN_COLS = 80;
 
 // Esc alone must answer at once; the rest of an escape sequence arrives
 // well within this many milliseconds.
