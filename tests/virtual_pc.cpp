@@ -112,7 +112,7 @@ void console_write(const char* text)
 
 void console_char(uint8_t ch)
 {
-    if (ch == 0x07) ++pc.out.bells;
+    if (ch == CHAR_BELL) ++pc.out.bells;
     else pc.out.console += static_cast<char>(ch);
 }
 
