@@ -50,8 +50,8 @@ std::vector<FieldCase> field_cases()
         {"insert: 20 fill the field, the 21st rings the bell and is dropped",
          ins(std::vector<Key>{ch('S')} + typed(TWENTY + "U")), TWENTY, 19, INSERT_SHAPE, 1},
         {"insert: a full field refuses a character in the middle too",
-         ins(std::vector<Key>{ch('S')} + typed(TWENTY) + keys({KEY_CODE_LEFT, KEY_CODE_LEFT}) + typed("xy")), TWENTY, 17,
-         INSERT_SHAPE, 2},
+         ins(std::vector<Key>{ch('S')} + typed(TWENTY) + keys({KEY_CODE_LEFT, KEY_CODE_LEFT}) + typed("xy")), TWENTY,
+         17, INSERT_SHAPE, 2},
         {"overwrite: 23 typed keep the first 19 and the 23rd, silently",
          std::vector<Key>{ch('S')} + typed(TWENTY + "UVW"), "ABCDEFGHIJKLMNOPQRSW", 19, OVERWRITE_SHAPE, 0},
         {"a shorter text leaves the cursor after its last character", std::vector<Key>{ch('S')} + typed("hello"),
@@ -60,53 +60,66 @@ std::vector<FieldCase> field_cases()
          OVERWRITE_SHAPE, 0},
         {"Backspace on a full field at entry removes the 19th and keeps the 20th",
          entered_with(TWENTY) + keys({KEY_CODE_BACKSPACE}), "ABCDEFGHIJKLMNOPQRT", 18, OVERWRITE_SHAPE, 0},
-        {"insert x two places from the end", ins(std::vector<Key>{ch('S')} + typed("ABCDE") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT}) +
-                                                 typed("x")),
-         "ABCxDE", 4, INSERT_SHAPE, 0},
+        {"insert x two places from the end",
+         ins(std::vector<Key>{ch('S')} + typed("ABCDE") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT}) + typed("x")), "ABCxDE",
+         4, INSERT_SHAPE, 0},
         {"overwrite x two places from the end",
          std::vector<Key>{ch('S')} + typed("ABCDE") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT}) + typed("x"), "ABCxE", 4,
          OVERWRITE_SHAPE, 0},
         {"overwrite in a full field replaces in place",
-         std::vector<Key>{ch('S')} + typed(TWENTY) + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_LEFT}) + typed("x"), "ABCDEFGHIJKLMNOPxRST",
-         17, OVERWRITE_SHAPE, 0},
+         std::vector<Key>{ch('S')} + typed(TWENTY) + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_LEFT}) + typed("x"),
+         "ABCDEFGHIJKLMNOPxRST", 17, OVERWRITE_SHAPE, 0},
         {"the mode is read at each typed character",
          std::vector<Key>{ch('S')} + typed("AB") + keys({KEY_CODE_LEFT}) + ins(typed("x")), "AxB", 2, INSERT_SHAPE, 0},
-        {"Left stops at index 0", std::vector<Key>{ch('S')} + typed("AB") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_LEFT}), "AB", 0,
-         OVERWRITE_SHAPE, 0},
-        {"Right stops after the text", std::vector<Key>{ch('S')} + typed("AB") + keys({KEY_CODE_LEFT, KEY_CODE_RIGHT, KEY_CODE_RIGHT, KEY_CODE_RIGHT}),
+        {"Left stops at index 0",
+         std::vector<Key>{ch('S')} + typed("AB") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_LEFT}),
+         "AB", 0, OVERWRITE_SHAPE, 0},
+        {"Right stops after the text",
+         std::vector<Key>{ch('S')} + typed("AB") +
+             keys({KEY_CODE_LEFT, KEY_CODE_RIGHT, KEY_CODE_RIGHT, KEY_CODE_RIGHT}),
          "AB", 2, OVERWRITE_SHAPE, 0},
-        {"Right stops on the last cell of a full field", entered_with(TWENTY) + keys({KEY_CODE_LEFT, KEY_CODE_RIGHT, KEY_CODE_RIGHT}), TWENTY,
-         19, OVERWRITE_SHAPE, 0},
+        {"Right stops on the last cell of a full field",
+         entered_with(TWENTY) + keys({KEY_CODE_LEFT, KEY_CODE_RIGHT, KEY_CODE_RIGHT}), TWENTY, 19, OVERWRITE_SHAPE, 0},
         {"Backspace at index 0 does nothing",
-         std::vector<Key>{ch('S')} + typed("AB") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_BACKSPACE}), "AB", 0, OVERWRITE_SHAPE, 0},
+         std::vector<Key>{ch('S')} + typed("AB") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_BACKSPACE}), "AB", 0,
+         OVERWRITE_SHAPE, 0},
         {"Delete at the end does nothing: Left and Right still reach past the text",
-         std::vector<Key>{ch('S')} + typed("AB") + keys({KEY_CODE_DELETE, KEY_CODE_DELETE, KEY_CODE_LEFT, KEY_CODE_RIGHT}), "AB", 2, OVERWRITE_SHAPE, 0},
+         std::vector<Key>{ch('S')} + typed("AB") +
+             keys({KEY_CODE_DELETE, KEY_CODE_DELETE, KEY_CODE_LEFT, KEY_CODE_RIGHT}),
+         "AB", 2, OVERWRITE_SHAPE, 0},
         {"Delete removes the character under the cursor",
-         std::vector<Key>{ch('S')} + typed("ABC") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_DELETE}), "AC", 1, OVERWRITE_SHAPE, 0},
+         std::vector<Key>{ch('S')} + typed("ABC") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_DELETE}), "AC", 1,
+         OVERWRITE_SHAPE, 0},
         {"Backspace removes the character before the cursor",
-         std::vector<Key>{ch('S')} + typed("ABC") + keys({KEY_CODE_LEFT, KEY_CODE_BACKSPACE}), "AC", 1, OVERWRITE_SHAPE, 0},
+         std::vector<Key>{ch('S')} + typed("ABC") + keys({KEY_CODE_LEFT, KEY_CODE_BACKSPACE}), "AC", 1, OVERWRITE_SHAPE,
+         0},
         {"every key with character 0x08 is Backspace",
-         std::vector<Key>{ch('S')} + typed("ABCD") + keys({KEY_CODE_CTRL_H, 0x0008, 0x5308}), "A", 1, OVERWRITE_SHAPE, 0},
+         std::vector<Key>{ch('S')} + typed("ABCD") + keys({KEY_CODE_CTRL_H, 0x0008, 0x5308}), "A", 1, OVERWRITE_SHAPE,
+         0},
         {"Ctrl+X clears", entered_with("HELLO") + keys({KEY_CODE_CTRL_X}), "", 0, OVERWRITE_SHAPE, 0},
         {"Ctrl+X, typing, Ctrl+Q gives back the text at entry",
-         entered_with("HELLO") + keys({KEY_CODE_CTRL_X}) + typed("zz") + keys({KEY_CODE_CTRL_Q}), "HELLO", 5, OVERWRITE_SHAPE, 0},
-        {"Ctrl+Q puts the cursor back where it was at entry",
-         entered_with("HELLO") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_CTRL_Q}), "HELLO", 5, OVERWRITE_SHAPE, 0},
-        {"Ctrl+Q on a full field at entry: cursor on the last character",
-         entered_with(TWENTY) + keys({KEY_CODE_CTRL_X}) + typed("ab") + keys({KEY_CODE_LEFT, KEY_CODE_CTRL_Q}), TWENTY, 19, OVERWRITE_SHAPE,
-         0},
-        {"Ctrl+Q undoes only this prompt's edits",
-         entered_with("one") + keys({KEY_CODE_CTRL_X}) + typed("two") + keys({KEY_CODE_ESC, 's', KEY_CODE_CTRL_X, KEY_CODE_CTRL_Q}), "two", 3,
+         entered_with("HELLO") + keys({KEY_CODE_CTRL_X}) + typed("zz") + keys({KEY_CODE_CTRL_Q}), "HELLO", 5,
          OVERWRITE_SHAPE, 0},
+        {"Ctrl+Q puts the cursor back where it was at entry",
+         entered_with("HELLO") + keys({KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_LEFT, KEY_CODE_CTRL_Q}), "HELLO", 5,
+         OVERWRITE_SHAPE, 0},
+        {"Ctrl+Q on a full field at entry: cursor on the last character",
+         entered_with(TWENTY) + keys({KEY_CODE_CTRL_X}) + typed("ab") + keys({KEY_CODE_LEFT, KEY_CODE_CTRL_Q}), TWENTY,
+         19, OVERWRITE_SHAPE, 0},
+        {"Ctrl+Q undoes only this prompt's edits",
+         entered_with("one") + keys({KEY_CODE_CTRL_X}) + typed("two") +
+             keys({KEY_CODE_ESC, 's', KEY_CODE_CTRL_X, KEY_CODE_CTRL_Q}),
+         "two", 3, OVERWRITE_SHAPE, 0},
         {"Esc keeps the text for the next prompt", entered_with("KEEP"), "KEEP", 4, OVERWRITE_SHAPE, 0},
         {"Enter keeps the text for the next prompt too",
          std::vector<Key>{ch('S')} + typed("keep") + keys({KEY_CODE_ENTER, 's'}), "keep", 4, OVERWRITE_SHAPE, 0},
         {"characters 0x20 and 0x7F-0xFF are typed",
-         std::vector<Key>{ch('S')} + keys({0x0085, 0x00FF, 0x3920, 0x007F, 0x00B7, 0x0080}),
-         "\x85\xFF \x7F\xB7\x80", 6, OVERWRITE_SHAPE, 0},
+         std::vector<Key>{ch('S')} + keys({0x0085, 0x00FF, 0x3920, 0x007F, 0x00B7, 0x0080}), "\x85\xFF \x7F\xB7\x80", 6,
+         OVERWRITE_SHAPE, 0},
         {"Tab, Home, End, Up, Down, F1, Insert, Ctrl+A and 0x0000 are ignored",
-         std::vector<Key>{ch('S')} + typed("AB") + keys({KEY_CODE_LEFT, KEY_CODE_TAB, KEY_CODE_HOME, KEY_CODE_END, KEY_CODE_UP, KEY_CODE_DOWN, KEY_CODE_F1, KEY_CODE_INSERT, KEY_CODE_CTRL_A, 0x0000,
-                                                         KEY_CODE_PAGE_UP, KEY_CODE_PAGE_DOWN}),
+         std::vector<Key>{ch('S')} + typed("AB") +
+             keys({KEY_CODE_LEFT, KEY_CODE_TAB, KEY_CODE_HOME, KEY_CODE_END, KEY_CODE_UP, KEY_CODE_DOWN, KEY_CODE_F1,
+                   KEY_CODE_INSERT, KEY_CODE_CTRL_A, 0x0000, KEY_CODE_PAGE_UP, KEY_CODE_PAGE_DOWN}),
          "AB", 1, OVERWRITE_SHAPE, 0},
         {"Insert switched on by the BIOS shows the insert shape at once",
          std::vector<Key>{ch('S')} + typed("AB") + ins(keys({KEY_CODE_INSERT})), "AB", 2, INSERT_SHAPE, 0},
@@ -181,7 +194,8 @@ RUN_ON_EVERY_MACHINE(FieldRuns);
 // after the first still returns to the viewer's hidden cursor.
 TEST_P(FieldRuns, SecondPromptHandsBackTheHiddenCursorToo)
 {
-    Outcome out = run(doc("T", "text\n"), ins(std::vector<Key>{ch('S')} + typed("te") + keys({KEY_CODE_ESC, 's', KEY_CODE_ENTER})));
+    Outcome out = run(doc("T", "text\n"),
+                      ins(std::vector<Key>{ch('S')} + typed("te") + keys({KEY_CODE_ESC, 's', KEY_CODE_ENTER})));
     EXPECT_EQ(out.cursor_position, machine::USER_CURSOR_POSITION);
     EXPECT_EQ(out.cursor_shape, HIDDEN_SHAPE);
     EXPECT_EQ(out.attr(0, 0), HIGHLIGHT);
@@ -193,7 +207,8 @@ TEST_P(FieldRuns, SecondPromptHandsBackTheHiddenCursorToo)
 // changes; the hidden cursor at start-up is the run's first setting.
 TEST_P(FieldRuns, TheCursorShapeIsSetOnlyWhenItChanges)
 {
-    std::vector<Key> steady = std::vector<Key>{ch('S')} + typed("abc") + keys({KEY_CODE_LEFT, KEY_CODE_RIGHT, KEY_CODE_BACKSPACE, KEY_CODE_HOME});
+    std::vector<Key> steady = std::vector<Key>{ch('S')} + typed("abc") +
+                              keys({KEY_CODE_LEFT, KEY_CODE_RIGHT, KEY_CODE_BACKSPACE, KEY_CODE_HOME});
     EXPECT_EQ(run(doc("T", "text\n"), steady).cursor_shape_sets, 2);
     EXPECT_EQ(run(doc("T", "text\n"), ins(steady)).cursor_shape_sets, 2);
     std::vector<Key> toggled = std::vector<Key>{ch('S')} + typed("a") + ins(typed("bc")) + typed("d");

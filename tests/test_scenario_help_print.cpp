@@ -137,7 +137,8 @@ TEST_P(HelpPrint, KeysTypedDuringPrintingAreDropped)
 TEST_P(HelpPrint, TheMatchSurvivesHelpAndPrinting)
 {
     std::vector<uint8_t> image = doc("T", "ab cd ab cd ab\n");
-    const std::vector<Key> found = std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}} + typed("ab") + keys({KEY_CODE_ENTER, 'C'});
+    const std::vector<Key> found =
+        std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}} + typed("ab") + keys({KEY_CODE_ENTER, 'C'});
     Outcome at_match = run(image, found);
     ASSERT_EQ(at_match.attr(0, 6), HIGHLIGHT);
 

@@ -20,25 +20,35 @@ std::vector<ScrollCase> scroll_cases()
 {
     return {
         {"a one-page body: no key moves or draws", 12,
-         {Key{KEY_CODE_DOWN}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_END}, Key{KEY_CODE_UP}, Key{KEY_CODE_PAGE_UP}, Key{KEY_CODE_HOME}, Key{KEY_CODE_DOWN, SHIFT_LEFT}}, 0, 1},
+         {Key{KEY_CODE_DOWN}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_END}, Key{KEY_CODE_UP}, Key{KEY_CODE_PAGE_UP},
+          Key{KEY_CODE_HOME}, Key{KEY_CODE_DOWN, SHIFT_LEFT}},
+         0, 1},
         {"PgDn on the first page goes straight to the last page", 29, {Key{KEY_CODE_PAGE_DOWN}}, 6, 2},
         {"PgUp from the last page goes back to line 0", 29, {Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_PAGE_UP}}, 0, 3},
         {"six Downs reach the last page", 29, times(6, Key{KEY_CODE_DOWN}), 6, 7},
         {"a seventh Down does nothing", 29, times(7, Key{KEY_CODE_DOWN}), 6, 7},
         {"End reaches the same page", 29, {Key{KEY_CODE_END}}, 6, 2},
-        {"End on the last page does not draw", 29, {Key{KEY_CODE_END}, Key{KEY_CODE_END}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_DOWN}}, 6, 2},
-        {"Home on the first page does not draw", 29, {Key{KEY_CODE_HOME}, Key{KEY_CODE_UP}, Key{KEY_CODE_PAGE_UP}}, 0, 1},
+        {"End on the last page does not draw", 29,
+         {Key{KEY_CODE_END}, Key{KEY_CODE_END}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_DOWN}},
+         6, 2},
+        {"Home on the first page does not draw", 29,
+         {Key{KEY_CODE_HOME}, Key{KEY_CODE_UP}, Key{KEY_CODE_PAGE_UP}},
+         0, 1},
         {"Home from the last page", 29, {Key{KEY_CODE_END}, Key{KEY_CODE_HOME}}, 0, 3},
         {"Up on line 1 goes to line 0", 29, {Key{KEY_CODE_DOWN}, Key{KEY_CODE_UP}}, 0, 3},
-        {"PgUp from line 30 goes to line 6", 60, times(30, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_UP}}, 6, 32},
-        {"PgUp from line 10 goes to line 0", 60, times(10, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_UP}}, 0, 12},
+        {"PgUp from line 30 goes to line 6", 60,
+         times(30, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_UP}}, 6, 32},
+        {"PgUp from line 10 goes to line 0", 60,
+         times(10, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_UP}}, 0, 12},
         {"PgDn moves 24 lines while the last page is further", 60, {Key{KEY_CODE_PAGE_DOWN}}, 24, 2},
         {"a second PgDn stops on the last page", 60, {Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_PAGE_DOWN}}, 37, 3},
         {"Down and PgDn and End agree on a long body", 60, times(40, Key{KEY_CODE_DOWN}), 37, 38},
         {"right Shift with Down moves a page", 60, {Key{KEY_CODE_DOWN, SHIFT_RIGHT}}, 24, 2},
         {"left Shift with Up moves a page back", 60, {Key{KEY_CODE_END}, Key{KEY_CODE_UP, SHIFT_LEFT}}, 13, 3},
         {"Ctrl, Alt and the lock states do not make a page move", 60,
-         {Key{KEY_CODE_DOWN, SHIFT_CTRL}, Key{KEY_CODE_DOWN, 0x08}, Key{KEY_CODE_DOWN, 0x70}, Key{KEY_CODE_DOWN, SHIFT_INSERT}}, 4, 5},
+         {Key{KEY_CODE_DOWN, SHIFT_CTRL}, Key{KEY_CODE_DOWN, 0x08}, Key{KEY_CODE_DOWN, 0x70},
+          Key{KEY_CODE_DOWN, SHIFT_INSERT}},
+         4, 5},
         {"Shift with PgDn is still one page", 60, {Key{KEY_CODE_PAGE_DOWN, SHIFT_LEFT}}, 24, 2},
         {"24 text lines: the last page starts at line 1", 24, {Key{KEY_CODE_END}}, 1, 2},
     };
@@ -76,8 +86,9 @@ TEST_P(ScrollKeys, TheShippedDocumentsScrollToTheSameLastPage)
     EXPECT_NE(last.screen(), first.screen());
     EXPECT_EQ(last.row_text(0), first.row_text(6));
     EXPECT_EQ(trimmed_row(last, 23), "");
-    for (const std::vector<Key>& keys : {std::vector<Key>(7, Key{KEY_CODE_DOWN}), std::vector<Key>{Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_PAGE_DOWN}},
-                                         std::vector<Key>{Key{KEY_CODE_DOWN}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_END}}}) {
+    for (const std::vector<Key>& keys :
+         {std::vector<Key>(7, Key{KEY_CODE_DOWN}), std::vector<Key>{Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_PAGE_DOWN}},
+          std::vector<Key>{Key{KEY_CODE_DOWN}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_END}}}) {
         Outcome out = run(intro, keys);
         EXPECT_TRUE(out.screen() == last.screen());
     }
@@ -85,7 +96,8 @@ TEST_P(ScrollKeys, TheShippedDocumentsScrollToTheSameLastPage)
 
     std::vector<uint8_t> notes = shipped_image("notes");
     Outcome notes_first = run(notes, {});
-    Outcome moved = run(notes, {Key{KEY_CODE_DOWN}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_END}, Key{KEY_CODE_UP}, Key{KEY_CODE_PAGE_UP}, Key{KEY_CODE_HOME}});
+    Outcome moved = run(notes, {Key{KEY_CODE_DOWN}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_END}, Key{KEY_CODE_UP},
+                                Key{KEY_CODE_PAGE_UP}, Key{KEY_CODE_HOME}});
     EXPECT_TRUE(moved.screen() == notes_first.screen());
     EXPECT_EQ(moved.retraces, notes_first.retraces);
 }
@@ -110,7 +122,8 @@ struct OddTitleCase {
 std::vector<uint8_t> from_hex(const std::string& hex)
 {
     std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
 }
 
@@ -136,7 +149,8 @@ TEST_P(OddTitle, NoKeyLeavesTheBody)
         {Key{KEY_CODE_DOWN}, Key{KEY_CODE_UP}, Key{KEY_CODE_UP}, Key{KEY_CODE_UP}},
         {Key{KEY_CODE_END}, Key{KEY_CODE_HOME}, Key{KEY_CODE_UP}, Key{KEY_CODE_PAGE_UP}},
         {Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_HOME}, Key{KEY_CODE_UP}},
-        std::vector<Key>{ch('s')} + typed("line") + std::vector<Key>{Key{KEY_CODE_ENTER}, ch('c'), Key{KEY_CODE_HOME}, Key{KEY_CODE_UP}},
+        std::vector<Key>{ch('s')} + typed("line") +
+            std::vector<Key>{Key{KEY_CODE_ENTER}, ch('c'), Key{KEY_CODE_HOME}, Key{KEY_CODE_UP}},
     };
     Outcome first = run(c.image, {});
     ASSERT_FALSE(first.exit_status.has_value()) << c.what;

@@ -141,8 +141,9 @@ TEST_P(Spine, UnboundKeysDrawNothingAndSoundNothing)
 {
     std::vector<uint8_t> image = doc("Title", numbered_body(40));
     Outcome before = run(image, {});
-    Outcome after = run(image, {Key{0x0000}, Key{KEY_CODE_KEYPAD_7}, Key{KEY_CODE_F1}, Key{KEY_CODE_ENTER}, Key{KEY_CODE_SPACE}, Key{KEY_CODE_TAB},
-                                Key{0x4800 | 'x'}, Key{0x5100 | 'a'}, Key{0x3B00 | 'z'}, ch('x')});
+    Outcome after =
+        run(image, {Key{0x0000}, Key{KEY_CODE_KEYPAD_7}, Key{KEY_CODE_F1}, Key{KEY_CODE_ENTER}, Key{KEY_CODE_SPACE},
+                    Key{KEY_CODE_TAB}, Key{0x4800 | 'x'}, Key{0x5100 | 'a'}, Key{0x3B00 | 'z'}, ch('x')});
     EXPECT_FALSE(after.exit_status.has_value());
     EXPECT_TRUE(after.screen() == before.screen());
     EXPECT_EQ(after.retraces, before.retraces);

@@ -59,7 +59,7 @@ const ScanRow SCAN_ROWS[] = {
 
 uint8_t scan_code_of(char c)
 {
-    if (c == ' ') return 0x39;
+    if (c == ' ') return key_scan(KEY_CODE_SPACE);
     for (const ScanRow& row : SCAN_ROWS) {
         if (const char* p = std::strchr(row.plain, c)) return (uint8_t)(row.first_scan + (p - row.plain));
         if (const char* p = std::strchr(row.shifted, c)) return (uint8_t)(row.first_scan + (p - row.shifted));
