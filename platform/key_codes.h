@@ -36,7 +36,7 @@ const uint16_t KEY_CODE_CTRL_X = 0x2D18;
 const uint16_t KEY_CODE_SPACE = 0x3920;
 
 // The character byte of the control keys, which is what the field editor and
-// the key table compare (any scan code goes).
+// the key table compare (any scan code goes), and the bell character.
 const uint8_t CHAR_BELL = 0x07;     // written to the console, rings its bell
 const uint8_t CHAR_BACKSPACE = 0x08;
 const uint8_t CHAR_ENTER = 0x0D;
@@ -54,9 +54,9 @@ const uint8_t SHIFT_INSERT = 0x80;  // insert mode, toggled by the Insert key
 inline uint8_t key_scan(uint16_t key) { return (uint8_t)(key >> 8); }
 inline uint8_t key_char(uint16_t key) { return (uint8_t)key; }
 
-// One row of a key table, packed to six bytes on DOS. A row with scan byte 0 matches its character with
-// any scan code (letters, Esc, the control keys); an extended key matches by
-// its scan code with character 0.
+// One row of a key table, packed to six bytes on DOS. A row with scan byte 0
+// matches its character with any scan code (letters, Esc, the control keys);
+// an extended key matches by its scan code with character 0.
 struct KeyBinding {
     uint16_t key_code;
     void (*command)();
