@@ -15,9 +15,8 @@ target_compile_definitions(dos_tests PRIVATE DOS_BUILD_DIR="${CMAKE_BINARY_DIR}/
   DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents" SELFDOC_PATH="$<TARGET_FILE:selfdoc>")
 gtest_discover_tests(dos_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
-# The scenario tables run on the simulator too; the simulator takes the
-# user's screen from machine.cpp in `machines` (static libraries may depend on
-# each other both ways).
+# The scenario tables run on the simulator too; the simulator starts from the
+# virtual PC's user screen and reports in its record.
 target_link_libraries(machines PUBLIC simulator)
-target_link_libraries(simulator PUBLIC machines)
+target_link_libraries(simulator PUBLIC vpc_platform)
 add_dependencies(dos_tests dos_programs)

@@ -2,12 +2,11 @@
 # tests/machines.cpp, plus the core's routines tested directly on the
 # virtual PC.
 add_library(machines STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/machine.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/machines.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/virtual_pc.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/scenario.cpp)
 target_include_directories(machines PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(machines PUBLIC selfdoc_core selfdoc_tool selfdoc_cli_support GTest::gtest)
+target_link_libraries(machines PUBLIC vpc_platform selfdoc_tool selfdoc_cli_support GTest::gtest)
 
 file(GLOB SCENARIO_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_*.cpp
                          ${CMAKE_CURRENT_SOURCE_DIR}/test_core_*.cpp)

@@ -1,4 +1,4 @@
-// The in-process virtual PC: the hosted platform the core runs on in tests.
+// The virtual PC (platform/vpc) as one of the machines the scenarios run on.
 #pragma once
 
 #include "tests/machine.h"
