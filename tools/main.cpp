@@ -10,6 +10,7 @@
 #include "platform/term/terminal.h"
 #include "tools/exe.h"
 #include "tools/files.h"
+#include "tools/render.h"
 #include "tools/source.h"
 
 namespace {
@@ -112,6 +113,46 @@ int cmd_view(const Args& args)
     run_terminal_viewer(doc.image);
 }
 
+// ---------------------------------------------------------------- render
+
+// Draws the page the viewer shows after the keys as a PNG.
+int cmd_render(const Args& args)
+{
+    std::string input, output, keys_text;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o" || a == "--keys") {
+            if (i + 1 == args.size()) return usage_error(a + " needs a value");
+            (a == "-o" ? output : keys_text) = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage_error("render: unknown option '" + a + "'");
+        } else if (input.empty()) {
+            input = a;
+        } else {
+            return usage_error("render takes one document file");
+        }
+    }
+    if (input.empty()) return usage_error("render needs a document file");
+    if (output.empty()) return usage_error("render needs an output file: -o PAGE.png");
+    std::vector<vpc::Key> keys;
+    std::string error;
+    if (!selfdoc::parse_keys(keys_text, keys, error)) return usage_error(error);
+
+    selfdoc::LoadResult doc = selfdoc::load_document(input);
+    if (!doc.ok()) return refuse(doc.errors);
+    vpc::Cells cells;
+    if (!selfdoc::screen_after_keys(doc.image, keys, cells, error)) return refuse({input + ": " + error});
+    std::vector<uint8_t> png;
+    try {
+        png = selfdoc::screen_png(cells);
+    } catch (const std::exception& e) {
+        return refuse({std::string("selfdoc: ") + e.what()});
+    }
+    error = selfdoc::write_file_atomic(output, png);
+    if (!error.empty()) return refuse({error});
+    return 0;
+}
+
 // ---------------------------------------------------------------- table
 
 struct Command {
@@ -126,6 +167,8 @@ const Command COMMANDS[] = {
      "build a document image and/or the DOS program from a source (or a checked image)", cmd_build},
     {"dump", "dump FILE", "print a document (image or source) as source text", cmd_dump},
     {"view", "view FILE", "show a document (source, image or EXE) in this terminal", cmd_view},
+    {"render", "render FILE [--keys \"KEYS\"] -o PAGE.png",
+     "draw the page the viewer shows after the keys (PgDn, S-Up, s t h e Enter...) as a PNG", cmd_render},
 };
 
 int print_help()

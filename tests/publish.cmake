@@ -1,0 +1,11 @@
+# Publishing a document: pictures of its pages (selfdoc render), the web page
+# (selfdoc html) and the installed package.
+find_package(PNG REQUIRED)
+
+add_executable(test_publish
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_publish_render.cpp)
+target_link_libraries(test_publish PRIVATE vpc_platform selfdoc_tool selfdoc_cli_support PNG::PNG
+  GTest::gtest_main)
+target_compile_options(test_publish PRIVATE -Wall -Wextra)
+add_dependencies(test_publish selfdoc)
+gtest_discover_tests(test_publish)
