@@ -10,6 +10,7 @@
 #include "platform/term/terminal.h"
 #include "tools/exe.h"
 #include "tools/files.h"
+#include "tools/html.h"
 #include "tools/render.h"
 #include "tools/source.h"
 
@@ -153,6 +154,41 @@ int cmd_render(const Args& args)
     return 0;
 }
 
+// ---------------------------------------------------------------- html
+
+// Writes the whole document as one self-contained web page.
+int cmd_html(const Args& args)
+{
+    std::string input, output;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o") {
+            if (i + 1 == args.size()) return usage_error("-o needs a file name");
+            output = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage_error("html: unknown option '" + a + "'");
+        } else if (input.empty()) {
+            input = a;
+        } else {
+            return usage_error("html takes one document file");
+        }
+    }
+    if (input.empty()) return usage_error("html needs a document file");
+    if (output.empty()) return usage_error("html needs an output file: -o PAGE.html");
+
+    selfdoc::LoadResult doc = selfdoc::load_document(input);
+    if (!doc.ok()) return refuse(doc.errors);
+    std::string page;
+    try {
+        page = selfdoc::document_html(selfdoc::document_cells(doc.image));
+    } catch (const std::exception& e) {
+        return refuse({input + ": " + e.what()});
+    }
+    std::string error = selfdoc::write_file_atomic(output, std::vector<uint8_t>(page.begin(), page.end()));
+    if (!error.empty()) return refuse({error});
+    return 0;
+}
+
 // ---------------------------------------------------------------- table
 
 struct Command {
@@ -169,6 +205,7 @@ const Command COMMANDS[] = {
     {"view", "view FILE", "show a document (source, image or EXE) in this terminal", cmd_view},
     {"render", "render FILE [--keys \"KEYS\"] -o PAGE.png",
      "draw the page the viewer shows after the keys (PgDn, S-Up, s t h e Enter...) as a PNG", cmd_render},
+    {"html", "html FILE -o PAGE.html", "write the whole document as one self-contained web page", cmd_html},
 };
 
 int print_help()

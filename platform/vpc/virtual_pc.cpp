@@ -155,7 +155,7 @@ uint16_t equipment_read() { return pc.options.monochrome ? 0x0030 : 0x0020; }
 KeyCode key_read()
 {
     if (pc.keys.empty()) throw ScriptEnded{};
-    if (pc.options.record_screens) pc.out.key_screens.push_back(pc.out.screen());
+    if (pc.options.on_key_read) pc.options.on_key_read(pc.out.screen());
     vpc::Key key = pc.keys.front();
     pc.keys.pop_front();
     ++pc.out.keys_read;

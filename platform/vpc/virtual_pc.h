@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@ struct RunOptions {
     bool alloc_fails = false;       // the 251-paragraph allocation fails
     bool monochrome = false;        // equipment word reports 80x25 mono
     uint8_t initial_shift = 0;      // shift flags before the first key
-    bool record_screens = false;    // keep the screen as each key is read
+    // Called with the screen each time the program takes a key, before the
+    // key's command runs (virtual PC).
+    std::function<void(const Cells& screen)> on_key_read;
     // Printer output calls (0-based, in call order) that fail with a device
     // error, so the installed critical-error handler is asked (the PC
     // simulator only).
@@ -61,9 +64,6 @@ struct Outcome {
     int handler_calls = 0;               // (simulator)
     uint64_t instructions = 0;           // (simulator)
     size_t keys_read = 0;                // scripted keys the program took (virtual PC)
-    // With RunOptions::record_screens: the screen each time the program took
-    // a key, before the key's command ran (virtual PC).
-    std::vector<Cells> key_screens;
 
     const Cells& screen() const { return monochrome ? mono : colour; }
     std::string row_text(int row) const;            // 80 characters, CP437 bytes
