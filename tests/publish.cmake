@@ -2,8 +2,12 @@
 # (selfdoc html) and the installed package.
 find_package(PNG REQUIRED)
 
+find_program(CHROMIUM chromium REQUIRED)
+
 add_executable(test_publish
-  ${CMAKE_CURRENT_SOURCE_DIR}/test_publish_render.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_publish_render.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_publish_html.cpp)
+target_compile_definitions(test_publish PRIVATE CHROMIUM="${CHROMIUM}")
 target_link_libraries(test_publish PRIVATE vpc_platform selfdoc_tool selfdoc_cli_support PNG::PNG
   GTest::gtest_main)
 target_compile_options(test_publish PRIVATE -Wall -Wextra)
