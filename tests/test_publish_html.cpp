@@ -159,6 +159,45 @@ TEST_F(Html, ChromiumShowsEveryLineInItsColoursWithTheTitleBarAtTheBottom)
     EXPECT_EQ(seen["last line above bar"], "true");
 }
 
+// The text lines of a page as written, tags dropped, without a browser.
+std::vector<std::string> page_lines(const std::string& page)
+{
+    const std::string open = "<pre class=\"screen\" id=\"text\">";
+    size_t from = page.find(open) + open.size(), to = page.find("</pre>", from);
+    std::string text;
+    bool in_tag = false;
+    for (char c : page.substr(from, to - from)) {
+        if (c == '<') in_tag = true;
+        else if (c == '>') in_tag = false;
+        else if (!in_tag) text += c;
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+TEST_F(Html, EveryLineOnceAroundTheLengthOfOnePage)
+{
+    for (int count : {1, 2, 23, 24, 25, 49}) {
+        SCOPED_TRACE(count);
+        std::string body;
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) {
+            std::string line = "line " + std::to_string(i);
+            body += (i ? "\n" : "") + line;
+            expected.push_back(padded(line));
+        }
+        std::ofstream(dir + "/doc.sdoc", std::ios::binary)
+            << "title: t\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n" << body;  // no LF after the last line
+        CliResult r = selfdoc("html doc.sdoc -o page.html");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(page_lines(read_text(dir + "/page.html")), expected);
+    }
+}
+
 TEST_F(Html, RefusesWhatItCannotReadAndWritesNothing)
 {
     std::ofstream(dir + "/bad.sdoc", std::ios::binary) << "title: x\ntext: 1F\nstatus: 70\n---\nbody\n";
