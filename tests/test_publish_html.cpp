@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "tests/selfdoc_cli.h"
 
@@ -60,6 +61,14 @@ const char PROBE[] = R"(<script>
     const s = e && getComputedStyle(e);
     put('cell ' + name, s ? s.color + ' on ' + s.backgroundColor + ' ' + s.animationName : 'missing');
   }
+  put('font', getComputedStyle(text).fontFamily);
+  // Every line takes the same width: each glyph one cell of the monospace font.
+  const widths = [0];
+  for (const node of text.childNodes)
+    if (node.nodeType === Node.TEXT_NODE) widths.push(0);
+    else widths[widths.length - 1] += node.getBoundingClientRect().width;
+  put('line widths', [Math.min(...widths), Math.max(...widths), title.firstElementChild.getBoundingClientRect().width,
+                      title.getBoundingClientRect().width].map(w => w.toFixed(1)).join(' '));
   const bar = () => title.getBoundingClientRect();
   const at_bottom = () => Math.abs(bar().bottom - window.innerHeight) < 1;
   put('bar at bottom', at_bottom());
@@ -153,6 +162,15 @@ TEST_F(Html, ChromiumShowsEveryLineInItsColoursWithTheTitleBarAtTheBottom)
     };
     for (const auto& [cell, expected] : cells) EXPECT_EQ(seen[cell], expected) << cell;
 
+    // Shortest line, longest line, the title's first run, the title bar.
+    std::istringstream widths(seen["line widths"]);
+    double shortest = 0, longest = 0, title_run = 0, bar = 0;
+    widths >> shortest >> longest >> title_run >> bar;
+    EXPECT_GT(title_run, 0);
+    EXPECT_EQ(shortest, longest);
+    EXPECT_EQ(longest, bar);
+    const std::string font = seen["font"];
+    EXPECT_EQ(font.substr(font.rfind(',') + 1), " monospace") << font;
     EXPECT_EQ(seen["bar at bottom"], "true");
     EXPECT_EQ(seen["scrolled"], "true");
     EXPECT_EQ(seen["bar at bottom scrolled"], "true");
