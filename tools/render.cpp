@@ -74,9 +74,10 @@ bool parse_keys(const std::string& text, std::vector<vpc::Key>& keys, std::strin
         }
         int byte = typed_byte(word);
         if (byte <= 0) {
-            error = "--keys: key " + std::to_string(number) + " '" + word +
-                    "' is neither a key name (PgDn PgUp Up Down Home End Left Right Insert Delete "
-                    "Backspace Esc Enter Space S-Up S-Down) nor one character";
+            std::string names;
+            for (const NamedKey& k : NAMED_KEYS) names += std::string(names.empty() ? "" : " ") + k.name;
+            error = "--keys: key " + std::to_string(number) + " '" + word + "' is neither a key name (" + names +
+                    ") nor one character";
             return false;
         }
         keys.push_back(vpc::Key{static_cast<uint16_t>(byte)});
