@@ -66,12 +66,26 @@ void video_restore(uint16_t block_segment);
 // never reads beyond them.
 uint32_t document_length();
 
-// The platform's inline accesses:
+// The platform's inline accesses, one instruction or one string-instruction
+// loop each on DOS:
 //   void video_write(uint16_t cell, uint8_t ch, Attribute attr);
 //   uint16_t video_read(uint16_t cell);          // ch | attr << 8
+//   // count cells from cell := ch in attr
+//   void video_fill(uint16_t cell, uint16_t count, uint8_t ch, Attribute attr);
+//   // Image bytes from pos into cells from cell as characters in attr, at
+//   // most count of them, up to the first byte <= last_stop (not written);
+//   // returns how many were written.
+//   uint16_t video_copy_text(uint16_t cell, TextPos pos, uint16_t count, Attribute attr, uint8_t last_stop);
 //   uint8_t doc_byte(TextPos pos);
 //   uint16_t doc_word(TextPos pos);              // doc_byte(pos) | doc_byte(pos + 1) << 8
+//   // 16-bit sum of `words` (at least 1) words from pos
+//   uint16_t doc_sum_words(TextPos pos, uint16_t words);
+//   // The first position from pos whose byte is <= last_stop
+//   TextPos doc_skip_above(TextPos pos, uint8_t last_stop);
+//   // The first position from pos whose byte is a, b, or <= last_stop
+//   TextPos doc_find(TextPos pos, uint8_t a, uint8_t b, uint8_t last_stop);
 //   void key_wait();        // waits until a key is queued; it stays queued
+// The scans rely on such a byte lying ahead: the body ends with a NUL.
 #if defined(SELFDOC_DOS)
 #include "platform/dos/hot.h"
 #else
