@@ -4,46 +4,46 @@
 
 bool verify_document()
 {
-    uint16_t expected = doc_word(HEADER_CHECKSUM);
     uint16_t words = doc_word(HEADER_WORD_COUNT);
     if (words == 0 || CHECKSUM_FROM + 2 * (uint32_t)words > document_length()) return false;
-    uint16_t sum = 0;
-    TextPos p = CHECKSUM_FROM;
-    do {
-        sum = (uint16_t)(sum + doc_word(p));
-        p = (TextPos)(p + 2);
-    } while (--words != 0);
-    return sum == expected;
+    return doc_sum_words(CHECKSUM_FROM, words) == doc_word(HEADER_CHECKSUM);
 }
 
 // The first NUL at or after p.
-static TextPos find_nul(TextPos p)
-{
-    while (doc_byte(p) != 0x00) ++p;
-    return p;
-}
+static TextPos find_nul(TextPos p) { return doc_skip_above(p, 0x00); }
 
 TextPos body_start() { return (TextPos)(find_nul(HEADER_BYTES) + 1); }
 
-TextPos next_line(TextPos p)
+// The LF or NUL that ends the line holding p. The platform scan stops at
+// every byte up to LF, so codes, TABs and the glyphs 03-08 are stepped over
+// here.
+static TextPos line_end(TextPos p)
 {
     for (;;) {
+        p = doc_skip_above(p, 0x0A);
         uint8_t b = doc_byte(p);
-        if (b == 0x00) return p;  // the NUL is never passed
+        if (b == 0x00 || b == 0x0A) return p;
         ++p;
-        if (b == 0x0A) return p;
     }
 }
 
-bool has_full_page_below(TextPos p)
+TextPos next_line(TextPos p)
 {
-    uint8_t count = PAGE_ROWS;
-    for (;;) {
-        uint8_t b = doc_byte(p++);
-        if (b == 0x00) return false;
-        if (b == 0x0A && --count == 0) return true;
-    }
+    p = line_end(p);
+    return doc_byte(p) ? (TextPos)(p + 1) : p;  // the NUL is never passed
 }
+
+TextPos line_below(TextPos p, uint8_t n)
+{
+    do {
+        p = line_end(p);
+        if (doc_byte(p) == 0x00) return 0;
+        ++p;
+    } while (--n != 0);
+    return p;
+}
+
+bool has_full_page_below(TextPos p) { return line_below(p, PAGE_ROWS) != 0; }
 
 // The scan stops at the title's NUL right before text_start, so it never
 // reads below the body, whatever bytes the title holds.

@@ -50,6 +50,14 @@ std::vector<ScrollCase> scroll_cases()
           Key{KEY_CODE_DOWN, SHIFT_INSERT}},
          4, 5},
         {"Shift with PgDn is still one page", 60, {Key{KEY_CODE_PAGE_DOWN, SHIFT_LEFT}}, 24, 2},
+        // PgDn from the top of a body of n LFs moves min(24, n - 23) lines.
+        {"PgDn with 23 LFs: the first page is the last", 23, {Key{KEY_CODE_PAGE_DOWN}}, 0, 1},
+        {"PgDn with 24 LFs moves one line", 24, {Key{KEY_CODE_PAGE_DOWN}}, 1, 2},
+        {"PgDn with 46 LFs moves 23 lines", 46, {Key{KEY_CODE_PAGE_DOWN}}, 23, 2},
+        {"PgDn with 47 LFs moves a whole page", 47, {Key{KEY_CODE_PAGE_DOWN}}, 24, 2},
+        {"PgDn with 48 LFs moves a whole page", 48, {Key{KEY_CODE_PAGE_DOWN}}, 24, 2},
+        {"PgDn from line 5 of 47 LFs stops on the last page", 47,
+         times(5, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_DOWN}}, 24, 7},
         {"24 text lines: the last page starts at line 1", 24, {Key{KEY_CODE_END}}, 1, 2},
     };
 }

@@ -27,11 +27,20 @@ void cmd_page_up()
     redraw_page();
 }
 
+// Stepping down while has_full_page_below says yes, in one pass over the
+// lines ahead: line k below the top has a full page below exactly when the
+// body holds at least k + 24 LFs from the top, so every LF beyond the 23rd
+// moves the top one line further, up to 24 lines.
 void cmd_page_down()
 {
+    TextPos starts[PAGE_ROWS];  // starts[i]: the line i + 1 below the top
     TextPos p = viewer.top_line;
-    for (uint8_t i = 0; i < PAGE_ROWS && has_full_page_below(p); ++i) p = next_line(p);
-    viewer.top_line = p;
+    uint8_t found = 0, steps = 0;
+    while (steps < PAGE_ROWS && (p = line_below(p, 1)) != 0) {
+        if (found < PAGE_ROWS) starts[found] = p;
+        if (++found >= PAGE_ROWS) ++steps;
+    }
+    if (steps) viewer.top_line = starts[steps - 1];
     redraw_page();
 }
 
