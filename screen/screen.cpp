@@ -25,35 +25,47 @@ void restore_screen()
     cursor_set_shape(saved_cursor.shape);
 }
 
-static void fill_cells(uint16_t first, uint16_t count, Attribute attr)
-{
-    while (count--) video_write(first++, ' ', attr);
-}
+void clear_page_rows() { video_fill(0, PAGE_ROWS * SCREEN_COLS, ' ', text_attr()); }
 
-void clear_page_rows() { fill_cells(0, PAGE_ROWS * SCREEN_COLS, text_attr()); }
+void clear_status_row() { video_fill(STATUS_ROW * SCREEN_COLS, SCREEN_COLS, ' ', status_attr()); }
 
-void clear_status_row() { fill_cells(STATUS_ROW * SCREEN_COLS, SCREEN_COLS, status_attr()); }
-
-// Cells past column 79 are dropped: a line wider than the screen is cut at
-// the end of its row instead of spilling into the next one.
+// The viewer's own texts hold plain characters only, so they are copied as
+// they are. In the document, runs of plain characters go to the screen in
+// one platform copy; everything else (codes, TAB, LF, NUL, the glyphs 03-08,
+// the highlighted run) is taken one byte at a time below it. A run stops at
+// the highlight's first byte, so the highlight starts there as it would byte
+// by byte. Cells past column 79 are dropped: a line wider than the screen is
+// cut at the end of its row instead of spilling into the next one.
 uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, TextPos highlight)
 {
     Attribute base = row == STATUS_ROW ? status_attr() : text_attr();
     uint16_t cell = (uint16_t)(row * SCREEN_COLS);
+    if (s != DOCUMENT) {
+        for (uint8_t b; (b = s[pos]) != 0; ++pos) video_write(cell++, b, base);
+        return pos;
+    }
     uint16_t row_end = (uint16_t)(cell + SCREEN_COLS);
     Attribute current = base;
     uint8_t highlight_left = 0;
     for (;;) {
-        uint8_t b = string_byte(s, pos);
+        if (highlight_left == 0) {
+            uint16_t count = (uint16_t)(row_end - cell);
+            uint16_t to_highlight = (uint16_t)(highlight - pos);
+            if (highlight >= pos && to_highlight < count) count = to_highlight;
+            uint16_t n = video_copy_text(cell, pos, count, current, 0x0A);
+            cell = (uint16_t)(cell + n);
+            pos = (uint16_t)(pos + n);
+        }
+        uint8_t b = doc_byte(pos);
         if (b == 0x00) return pos;
         ++pos;
         if (b == 0x0A) return pos;
         if (b == CODE_ATTR) {
-            current = string_byte(s, pos++);
+            current = doc_byte(pos++);
             continue;
         }
         if (b == CODE_COLOR) {
-            current = code_color(current, base, string_byte(s, pos++));
+            current = code_color(current, base, doc_byte(pos++));
             continue;
         }
         if (highlight != NO_HIGHLIGHT && (uint16_t)(pos - 1) == highlight)

@@ -59,6 +59,10 @@ std::vector<LineCase> line_cases()
         {"a TAB in the title gives 8 blanks", "a\tb", "x", 24, "a" + b8 + "b", std::vector<uint8_t>(10, STATUS)},
         {"CR and BEL are visible glyphs", "T", "a\rb\x07" "c\x7F\xFE", 0, "a\rb\x07" "c\x7F\xFE",
          std::vector<uint8_t>(7, TEXT)},
+        {"the glyphs 03-08 between plain characters", "T", "ab\x03\x04\x05\x06\x07\x08" "cd", 0,
+         "ab\x03\x04\x05\x06\x07\x08" "cd", std::vector<uint8_t>(10, TEXT)},
+        {"code parameters that look like a TAB or a glyph", "T", "a\x01\x09" "b\x01\x03" "c\x02\x2F" "d", 0, "abcd",
+         {TEXT, 0x09, 0x03, 0xF3}},
         {"a body with CR LF line ends shows the CR glyph last", "T", "ab\r\ncd\r\n", 1, "cd\r", {TEXT, TEXT, TEXT}},
     };
 }
