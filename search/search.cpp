@@ -53,16 +53,22 @@ static bool matches_at(TextPos p)
 void continue_search()
 {
     if (viewer.match_pos == 0) return;
+    // The pattern's first letter in both cases; the platform scan stops at
+    // either, and at the NUL and the code bytes, whose parameters are skipped
+    // here.
+    uint8_t first = viewer.pattern[0];
+    uint8_t other = (first >= 'A' && first <= 'Z') ? (uint8_t)(first + 0x20) : first;
     // One byte after the current match's first byte, so occurrences overlap.
     TextPos p = (TextPos)(viewer.match_pos + 1);
     for (;;) {
+        p = doc_find(p, first, other, CODE_COLOR);
         uint8_t b = doc_byte(p);
         if (b == 0x00) break;
         if (is_code(b)) {
             p = (TextPos)(p + 2);
             continue;
         }
-        if (fold(b) == viewer.pattern[0] && matches_at(p)) {
+        if (matches_at(p)) {
             viewer.match_pos = p;
             if (has_full_page_below(p)) viewer.top_line = back_lines(p, 1);
             else go_last_page();
