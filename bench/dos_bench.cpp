@@ -59,6 +59,21 @@ uint64_t search_instructions(const std::vector<uint8_t>& exe)
     return instructions(exe, keys) - instructions(exe, cancelled);
 }
 
+// The figures the program is held to; each is printed beside its value.
+const double VIEWER_BYTES_TARGET = 3072;
+const double FIRST_PAGE_TARGET = 21300;
+const double PAGE_DOWN_TARGET = 16500;
+const double SEARCH_PER_BYTE_TARGET = 9.7;
+
+// One line of the table: the value, and its upper limit with "over" when it
+// is exceeded (no limit: 0).
+void row(const char* label, double value, double target = 0, int decimals = 0)
+{
+    std::printf("%-58s %12.*f", label, decimals, value);
+    if (target > 0) std::printf(" %10.*f%s", decimals, target, value > target ? "  over" : "");
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -83,29 +98,29 @@ int main(int argc, char** argv)
     uint64_t search_small = search_instructions(program(small));
 
     uint64_t intro_first = instructions(intro, {});
-    std::printf("%-58s %12s\n", "DOS program", "value");
-    std::printf("%-58s %12zu\n", "viewer.bin bytes (code, constants, variables)", viewer.size());
-    std::printf("%-58s %12zu\n", "INTRO.EXE bytes", intro.size());
-    std::printf("%-58s %12zu\n", "NOTES.EXE bytes", notes.size());
-    std::printf("%-58s %12llu\n", "instructions to the first page, INTRO.EXE", (unsigned long long)intro_first);
-    std::printf("%-58s %12llu\n", "instructions to the first page, NOTES.EXE",
-                (unsigned long long)instructions(notes, {}));
-    std::printf("%-58s %12llu\n", "instructions of one PgDn with its page redraw, INTRO.EXE",
-                (unsigned long long)(instructions(intro, {PAGE_DOWN}) - intro_first));
+    uint64_t page_down = instructions(intro, {PAGE_DOWN}) - intro_first;
+    double search_per_byte = double(search_large) / double(large);
+    std::printf("%-58s %12s %10s\n", "DOS program", "value", "target");
+    row("viewer.bin bytes (code, constants, variables)", double(viewer.size()), VIEWER_BYTES_TARGET);
+    row("INTRO.EXE bytes", double(intro.size()));
+    row("NOTES.EXE bytes", double(notes.size()));
+    row("instructions to the first page, INTRO.EXE", double(intro_first), FIRST_PAGE_TARGET);
+    row("instructions to the first page, NOTES.EXE", double(instructions(notes, {})));
+    row("instructions of one PgDn with its page redraw, INTRO.EXE", double(page_down), PAGE_DOWN_TARGET);
     char label[96];
     std::snprintf(label, sizeof label, "instructions of a failed search, %zu-byte body", large);
-    std::printf("%-58s %12llu\n", label, (unsigned long long)search_large);
+    row(label, double(search_large));
     std::snprintf(label, sizeof label, "  per body byte (%zu KiB body%s)", large / 1024,
                   large < 60 * 1024 ? "; 60 KiB does not fit" : "");
-    std::printf("%-58s %12.2f\n", label, double(search_large) / double(large));
+    row(label, search_per_byte, SEARCH_PER_BYTE_TARGET, 2);
     std::snprintf(label, sizeof label, "  per body byte, marginal (%zu KiB body over %zu KiB)", large / 1024,
                   small / 1024);
-    std::printf("%-58s %12.2f\n", label, double(search_large - search_small) / double(large - small));
+    row(label, double(search_large - search_small) / double(large - small), 0, 2);
     machine::Simulator pc;
     std::vector<Key> failed_search = {SEARCH};
     failed_search.insert(failed_search.end(), TYPE_PATTERN.begin(), TYPE_PATTERN.end());
     failed_search.push_back(ENTER);
     pc.run_exe(intro, failed_search);
-    std::printf("%-58s %12d\n", "stack bytes used by a failed search (of 256), INTRO.EXE", pc.report().stack_bytes_used);
+    row("stack bytes used by a failed search (of 256), INTRO.EXE", pc.report().stack_bytes_used);
     return 0;
 }
