@@ -14,7 +14,7 @@ static struct {
     Attribute exit_attr;
     Attribute edit_attr;
     uint8_t* text;
-    uint8_t undo[SCREEN_COLS + 1];
+    uint8_t undo[PATTERN_MAX + 1];  // the text as it was at entry
     uint8_t length;
     uint8_t cursor;        // index in text of the character under the cursor
     CursorState entry_cursor;
