@@ -51,25 +51,37 @@ const uint8_t SHIFT_EITHER = SHIFT_RIGHT | SHIFT_LEFT;
 const uint8_t SHIFT_CTRL = 0x04;
 const uint8_t SHIFT_INSERT = 0x80;  // insert mode, toggled by the Insert key
 
-inline uint8_t key_scan(uint16_t key) { return (uint8_t)(key >> 8); }
-inline uint8_t key_char(uint16_t key) { return (uint8_t)key; }
+constexpr uint8_t key_scan(uint16_t key) { return (uint8_t)(key >> 8); }
+constexpr uint8_t key_char(uint16_t key) { return (uint8_t)key; }
 
 // One row of a key table, packed to six bytes on DOS. A row with scan byte 0
 // matches its character with any scan code (letters, Esc, the control keys);
-// an extended key matches by its scan code with character 0.
+// an extended key matches by its scan code with character 0. No row holds
+// both, which rows_hold_one_byte checks at compile time.
 struct KeyBinding {
     uint16_t key_code;
     void (*command)();
 } __attribute__((packed));
 
+// True when every row of `table` before its key code 0 holds exactly one of
+// a scan byte and a character.
+constexpr bool rows_hold_one_byte(const KeyBinding* row)
+{
+    return row->key_code == 0 ||
+           ((key_scan(row->key_code) == 0) != (key_char(row->key_code) == 0) && rows_hold_one_byte(row + 1));
+}
+
 // Runs the command of the first row of `table` that matches `key`; the table
-// ends with a row of key code 0. A key no row matches does nothing. Not
-// inlined: the viewer's key loop and the field editor share one copy.
+// ends with a row of key code 0. A key no row matches does nothing. Since no
+// row holds both bytes, a key with a character can match only a character
+// row, on that character, and a key without one only the row of its whole
+// code: one comparison a row finds the same row. Not inlined: the viewer's
+// key loop and the field editor share one copy.
 __attribute__((noinline)) inline void dispatch_key(const KeyBinding* table, uint16_t key)
 {
+    uint16_t wanted = key_char(key) ? key_char(key) : key;
     for (const KeyBinding* row = table; row->key_code != 0; ++row) {
-        uint8_t scan = key_scan(row->key_code);
-        if ((scan == 0 || scan == key_scan(key)) && key_char(row->key_code) == key_char(key)) {
+        if (row->key_code == wanted) {
             row->command();
             return;
         }

@@ -125,7 +125,7 @@ static void type_char(uint8_t ch)
 
 // Enter and Esc end the edit and typed characters go into the text; the
 // rest is looked up here.
-static const KeyBinding FIELD_KEYS[] = {
+static constexpr KeyBinding FIELD_KEYS[] = {
     {CHAR_CTRL_X, clear_text},
     {CHAR_CTRL_Q, undo_text},
     {CHAR_BACKSPACE, delete_before_cursor},
@@ -134,6 +134,7 @@ static const KeyBinding FIELD_KEYS[] = {
     {KEY_CODE_RIGHT, cursor_right},
     {0, 0},
 };
+static_assert(rows_hold_one_byte(FIELD_KEYS), "a field key row with both a scan code and a character");
 
 uint8_t edit_field(FieldDescriptor& f)
 {

@@ -10,7 +10,7 @@ static FarPtr saved_error_vector;
 
 // Rows are tried in order; the first match runs. "?" sits after the h row
 // because the third help line tells the reader to press it.
-const KeyBinding key_table[] = {
+constexpr KeyBinding key_table[] = {
     {CHAR_ESC, quit_viewer},
     {'Q', quit_viewer},
     {'q', quit_viewer},
@@ -31,6 +31,7 @@ const KeyBinding key_table[] = {
     {'p', print_document},
     {0, 0},
 };
+static_assert(rows_hold_one_byte(key_table), "a key_table row with both a scan code and a character");
 
 void viewer_main()
 {
