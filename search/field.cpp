@@ -24,10 +24,11 @@ static struct {
 
 static bool insert_mode() { return (shift_state_read() & SHIFT_INSERT) != 0; }
 
-static uint8_t text_length(const uint8_t* s)
+// Copies a NUL-terminated text with its NUL; returns its length.
+static uint8_t copy_text(uint8_t* to, const uint8_t* from)
 {
     uint8_t n = 0;
-    while (s[n]) ++n;
+    while ((to[n] = from[n]) != 0) ++n;
     return n;
 }
 
@@ -49,11 +50,9 @@ void place_field_cursor()
 void draw_field(Attribute attr)
 {
     uint16_t cell = (uint16_t)(ed.row * SCREEN_COLS + ed.column);
-    bool past_end = false;
-    for (uint8_t i = 0; i < ed.max_len; ++i) {
-        if (!ed.text[i]) past_end = true;
-        video_write(cell + i, past_end ? ' ' : ed.text[i], attr);
-    }
+    uint8_t i = 0;
+    for (; ed.text[i]; ++i) video_write((uint16_t)(cell + i), ed.text[i], attr);
+    video_fill((uint16_t)(cell + i), (uint16_t)(ed.max_len - i), ' ', attr);
 }
 
 static void redraw_field() { draw_field(ed.edit_attr); }
@@ -78,10 +77,7 @@ static void clear_text()
 
 static void undo_text()
 {
-    uint8_t i = 0;
-    do ed.text[i] = ed.undo[i];
-    while (ed.undo[i++]);
-    ed.length = text_length(ed.text);
+    ed.length = copy_text(ed.text, ed.undo);
     cursor_to_end();
     redraw_field();
 }
@@ -146,10 +142,7 @@ uint8_t edit_field(FieldDescriptor& f)
     ed.row = (uint8_t)(f.row - 1);
     ed.column = (uint8_t)(f.column - 1);
     ed.text = f.text;
-    uint8_t i = 0;
-    do ed.undo[i] = f.text[i];
-    while (f.text[i++]);
-    ed.length = text_length(f.text);
+    ed.length = copy_text(ed.undo, f.text);
     cursor_to_end();
     ed.entry_cursor = cursor_read();
     redraw_field();
