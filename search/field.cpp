@@ -4,7 +4,7 @@
 
 const uint16_t CURSOR_OVERWRITE = 0x0707;  // lines 7-7
 const uint16_t CURSOR_INSERT = 0x0407;     // lines 4-7, a taller cursor
-const uint8_t NOT_SET = 0xFF;
+const uint16_t NOT_SET = 0xFFFF;  // no row has 0xFF
 
 // The editor's working state, set up afresh at each entry.
 static struct {
@@ -18,8 +18,7 @@ static struct {
     uint8_t length;
     uint8_t cursor;        // index in text of the character under the cursor
     CursorState entry_cursor;
-    uint8_t shown_row;     // row and start line last given to the cursor
-    uint8_t shown_start;
+    uint16_t shown;        // row << 8 | start line last given to the cursor
 } ed;
 
 static bool insert_mode() { return (shift_state_read() & SHIFT_INSERT) != 0; }
@@ -40,10 +39,10 @@ void place_field_cursor()
 {
     cursor_set_position((uint16_t)(ed.row << 8 | (ed.column + ed.cursor)));
     uint16_t shape = insert_mode() ? CURSOR_INSERT : CURSOR_OVERWRITE;
-    if (ed.row != ed.shown_row || (shape >> 8) != ed.shown_start) {
+    uint16_t shown = (uint16_t)(ed.row << 8 | shape >> 8);
+    if (shown != ed.shown) {
         cursor_set_shape(shape);
-        ed.shown_row = ed.row;
-        ed.shown_start = (uint8_t)(shape >> 8);
+        ed.shown = shown;
     }
 }
 
@@ -134,8 +133,7 @@ static_assert(rows_hold_one_byte(FIELD_KEYS), "a field key row with both a scan 
 
 uint8_t edit_field(FieldDescriptor& f)
 {
-    ed.shown_row = NOT_SET;
-    ed.shown_start = NOT_SET;
+    ed.shown = NOT_SET;
     ed.max_len = f.max_len;
     ed.exit_attr = f.exit_attr;
     ed.edit_attr = f.edit_attr;
