@@ -83,10 +83,8 @@ static void undo_text()
 
 static void delete_at_cursor()
 {
-    if (ed.cursor < ed.length) {
-        for (uint8_t i = ed.cursor; i < ed.length; ++i) ed.text[i] = ed.text[i + 1];
-        --ed.length;
-    }
+    uint8_t* at = ed.text + ed.cursor;
+    if (ed.cursor < ed.length) ed.length = (uint8_t)(ed.cursor + copy_text(at, at + 1));
     redraw_field();
 }
 
@@ -99,21 +97,20 @@ static void delete_before_cursor()
 
 static void type_char(uint8_t ch)
 {
+    uint8_t* at = ed.text + ed.cursor;
     if (insert_mode()) {
         if (ed.length >= ed.max_len) {
             console_char(CHAR_BELL);  // the console bell, not the speaker tone
             return;
         }
-        for (uint8_t i = (uint8_t)(ed.length + 1); i > ed.cursor; --i) ed.text[i] = ed.text[i - 1];
-        ed.text[ed.cursor] = ch;
+        // The rest of the text moves one place right, its NUL with it.
+        for (uint8_t i = (uint8_t)(ed.length - ed.cursor + 1); i > 0; --i) at[i] = at[i - 1];
         ++ed.length;
-    } else if (ed.cursor < ed.length) {
-        ed.text[ed.cursor] = ch;
-    } else {
-        ed.text[ed.cursor] = ch;
-        ed.text[ed.cursor + 1] = 0;
+    } else if (ed.cursor == ed.length) {  // appended after the last character
+        at[1] = 0;
         ++ed.length;
     }
+    *at = ch;
     redraw_field();
     cursor_right();
 }
