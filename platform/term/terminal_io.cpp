@@ -38,6 +38,9 @@ int colours;              // 0: no colour
 attr_t attrs_of[256];     // curses attributes of each PC attribute
 short pair_of[256];       // colour pair of each PC attribute
 int shown_visibility = -1;
+uint8_t shown_cells[sizeof pc_screen.cells];  // the cells last handed to curses
+bool shown_valid;
+int page_background = -1;                     // the PC attribute curses erases with
 
 volatile sig_atomic_t quit_signal;
 volatile sig_atomic_t resized;
@@ -48,6 +51,8 @@ int wake_pipe[2] = {-1, -1};
 // return after leaving the alternate screen, which would put the user's
 // cursor in column 0; restoring it once more puts it back where it was.
 std::string user_cursor_save;
+std::string terminal_type;  // the terminal description curses uses
+bool has_alternate_screen;
 std::string user_cursor_restore;
 
 const char* capability(const char* name)
@@ -69,6 +74,10 @@ const char* capability(const char* name)
     std::exit(status);
 }
 
+// GNU screen, which sets the same terminal types as tmux but erases in
+// the default colours unless told otherwise, announces itself with STY.
+bool inside_tmux() { return std::getenv("TMUX") != nullptr && std::getenv("STY") == nullptr; }
+
 void check_terminal()
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
@@ -79,6 +88,21 @@ void check_terminal()
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
         refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' is unknown", type);
     bool can_move = capability("cup") != nullptr;
+    has_alternate_screen = capability("smcup") != nullptr;
+    terminal_type = type;
+    if (!tigetflag("bce") && inside_tmux()) {
+        // tmux erases in the current background colour (back colour
+        // erase), although the types it sets do not say so; where a type
+        // has a twin that says so (screen-256color-bce), curses takes that
+        // one and clears the ends of rows instead of sending their blanks.
+        std::string twin = std::string(type) + "-bce";
+        TERMINAL* described = cur_term;
+        if (setupterm(twin.c_str(), STDOUT_FILENO, &error) == OK) {
+            terminal_type = twin;
+            del_curterm(cur_term);
+        }
+        set_curterm(described);
+    }
     if (capability("sc") && capability("rc")) {
         user_cursor_save = capability("sc");
         user_cursor_restore = capability("rc");
@@ -105,6 +129,10 @@ void prepare_styles()
     colours = 0;
     if (has_colors()) {
         start_color();
+        // Colour pair 0 is the terminal's own colours: a blank of pair 0
+        // is erased with one short sequence instead of spaces, and curses
+        // goes back to it after each update with one short sequence too.
+        use_default_colors();
         colours = COLORS;
     }
     short pair_by_colours[16][8] = {};
@@ -144,9 +172,41 @@ void set_visibility(int visibility)
     shown_visibility = visibility;
 }
 
+// The attribute of most blanks on the screen (the document's text colour)
+// is what curses erases and scrolls in with, so that a terminal with back
+// colour erase clears the ends of rows instead of receiving their blanks.
+void use_page_background()
+{
+    int count[256] = {};
+    for (size_t i = 0; i < sizeof pc_screen.cells; i += 2)
+        if (pc_screen.cells[i] == ' ') ++count[pc_screen.cells[i + 1]];
+    int most = 0;
+    for (int a = 1; a < 256; ++a)
+        if (count[a] > count[most]) most = a;
+    if (most == page_background) return;
+    page_background = most;
+    cchar_t blank;
+    wchar_t space[2] = {L' ', 0};
+    setcchar(&blank, space, attrs_of[most], pair_of[most], nullptr);
+    wbkgrndset(stdscr, &blank);
+}
+
+// Empties the curses screen in the terminal's own colours; every row is
+// handed to curses again at the next present.
+void forget_screen()
+{
+    cchar_t blank;
+    wchar_t space[2] = {L' ', 0};
+    setcchar(&blank, space, A_NORMAL, 0, nullptr);
+    wbkgrndset(stdscr, &blank);
+    page_background = -1;
+    erase();
+    shown_valid = false;
+}
+
 void show_notice()
 {
-    erase();
+    forget_screen();
     set_visibility(0);
     mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS);
     refresh();
@@ -159,7 +219,7 @@ void adapt_to_size()
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return;
     resize_term(size.ws_row, size.ws_col);
     too_small = size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS;
-    erase();
+    forget_screen();
     clearok(curscr, TRUE);
     terminal_present();
 }
@@ -267,7 +327,7 @@ void terminal_start()
     set_escdelay(ESCAPE_DELAY_MS);
     std::fputs(user_cursor_save.c_str(), stdout);
     std::fflush(stdout);
-    if (newterm(nullptr, stdout, stdin) == nullptr)
+    if (newterm(terminal_type.c_str(), stdout, stdin) == nullptr)
         refuse(EXIT_NOT_A_TERMINAL, "cannot start the terminal screen");
     started = true;
     // Raw input so that Ctrl+Q and Ctrl+S reach the search field instead of
@@ -300,18 +360,24 @@ void terminal_present()
         show_notice();
         return;
     }
+    use_page_background();
     cchar_t row[SCREEN_COLS];
     for (int r = 0; r < SCREEN_ROWS; ++r) {
+        const uint8_t* cells = pc_screen.cells + 2 * r * SCREEN_COLS;
+        if (shown_valid && std::memcmp(cells, shown_cells + 2 * r * SCREEN_COLS, 2 * SCREEN_COLS) == 0) continue;
         for (int c = 0; c < SCREEN_COLS; ++c) {
-            const uint8_t* cell = pc_screen.cells + 2 * (r * SCREEN_COLS + c);
-            wchar_t glyph[2] = {(wchar_t)CP437_TO_UNICODE[cell[0]], 0};
-            setcchar(&row[c], glyph, attrs_of[cell[1]], pair_of[cell[1]], nullptr);
+            wchar_t glyph[2] = {(wchar_t)CP437_TO_UNICODE[cells[2 * c]], 0};
+            setcchar(&row[c], glyph, attrs_of[cells[2 * c + 1]], pair_of[cells[2 * c + 1]], nullptr);
         }
         mvadd_wchnstr(r, 0, row, SCREEN_COLS);
     }
+    std::memcpy(shown_cells, pc_screen.cells, sizeof shown_cells);
+    shown_valid = true;
     int visibility = visibility_of(pc_screen.cursor_shape);
     int cursor_row = pc_screen.cursor_position >> 8, cursor_col = pc_screen.cursor_position & 0xFF;
     if (cursor_row >= SCREEN_ROWS || cursor_col >= SCREEN_COLS) visibility = 0;
+    // A hidden cursor stays wherever the last change left it.
+    leaveok(stdscr, visibility == 0);
     if (visibility) move(cursor_row, cursor_col);
     set_visibility(visibility);
     refresh();
