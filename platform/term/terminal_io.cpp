@@ -40,7 +40,8 @@ short pair_of[256];       // colour pair of each PC attribute
 int shown_visibility = -1;
 uint8_t shown_cells[sizeof pc_screen.cells];  // the cells last handed to curses
 bool shown_valid;
-int page_background = -1;                     // the PC attribute curses erases with
+short page_pair = -1;                         // the colour pair that pair 0 stands for
+bool erases_in_colour;                        // the terminal has back colour erase
 
 volatile sig_atomic_t quit_signal;
 volatile sig_atomic_t resized;
@@ -172,34 +173,33 @@ void set_visibility(int visibility)
     shown_visibility = visibility;
 }
 
-// The attribute of most blanks on the screen (the document's text colour)
-// is what curses erases and scrolls in with, so that a terminal with back
-// colour erase clears the ends of rows instead of receiving their blanks.
-void use_page_background()
+// On a terminal that erases in the current background colour (back colour
+// erase), colour pair 0 becomes the colours of most blanks on the screen,
+// the document's text colour. Curses then clears the ends of rows and
+// scrolls new rows in with that colour instead of sending their blanks, and
+// text in it needs no colour change before or after. Elsewhere pair 0 stays
+// the terminal's own colours, which it erases with.
+void use_page_colours()
 {
+    if (colours == 0 || !erases_in_colour) return;
     int count[256] = {};
     for (size_t i = 0; i < sizeof pc_screen.cells; i += 2)
         if (pc_screen.cells[i] == ' ') ++count[pc_screen.cells[i + 1]];
     int most = 0;
     for (int a = 1; a < 256; ++a)
         if (count[a] > count[most]) most = a;
-    if (most == page_background) return;
-    page_background = most;
-    cchar_t blank;
-    wchar_t space[2] = {L' ', 0};
-    setcchar(&blank, space, attrs_of[most], pair_of[most], nullptr);
-    wbkgrndset(stdscr, &blank);
+    if (pair_of[most] == page_pair) return;
+    CellStyle style = cell_style((uint8_t)most, colours);
+    assume_default_colors(style.fg, style.bg);
+    page_pair = pair_of[most];
+    // What is on the terminal in pair 0 has just changed colour.
+    clearok(curscr, TRUE);
 }
 
-// Empties the curses screen in the terminal's own colours; every row is
-// handed to curses again at the next present.
+// Empties the curses screen; every row is handed to curses again at the
+// next present.
 void forget_screen()
 {
-    cchar_t blank;
-    wchar_t space[2] = {L' ', 0};
-    setcchar(&blank, space, A_NORMAL, 0, nullptr);
-    wbkgrndset(stdscr, &blank);
-    page_background = -1;
     erase();
     shown_valid = false;
 }
@@ -343,6 +343,7 @@ void terminal_start()
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    erases_in_colour = tigetflag("bce") > 0;
     prepare_styles();
     learn_shifted_arrows();
     // The size that curses found, when the terminal did not tell it above.
@@ -360,14 +361,15 @@ void terminal_present()
         show_notice();
         return;
     }
-    use_page_background();
+    use_page_colours();
     cchar_t row[SCREEN_COLS];
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         const uint8_t* cells = pc_screen.cells + 2 * r * SCREEN_COLS;
         if (shown_valid && std::memcmp(cells, shown_cells + 2 * r * SCREEN_COLS, 2 * SCREEN_COLS) == 0) continue;
         for (int c = 0; c < SCREEN_COLS; ++c) {
             wchar_t glyph[2] = {(wchar_t)CP437_TO_UNICODE[cells[2 * c]], 0};
-            setcchar(&row[c], glyph, attrs_of[cells[2 * c + 1]], pair_of[cells[2 * c + 1]], nullptr);
+            uint8_t attr = cells[2 * c + 1];
+            setcchar(&row[c], glyph, attrs_of[attr], pair_of[attr] == page_pair ? 0 : pair_of[attr], nullptr);
         }
         mvadd_wchnstr(r, 0, row, SCREEN_COLS);
     }
@@ -414,6 +416,9 @@ void terminal_wait_for_input()
 bool terminal_take_keys(std::deque<PcKey>& keys)
 {
     if (!started) return false;
+    // Curses brings the screen up to date in its key read; the cells go to
+    // it first, so that it never draws a screen the viewer has not shown.
+    terminal_present();
     bool any = false;
     for (;;) {
         wint_t ch;
