@@ -106,8 +106,15 @@ PcKey pc_key_from_character(char32_t ch)
     if (ch >= 0x20 && ch < 0x7F) return {(uint16_t)(scan_code_of((char)ch) << 8 | ch), false};
     if (ch < 0x80) return {0, false};
     int byte = unicode_to_cp437(ch);
-    if (byte < 0) return {0, false};
+    if (byte < 0x20) return {0, false};  // no CP437 glyph, or the glyph of a control code
     return {(uint16_t)byte, false};
+}
+
+PcKey pc_key_from_alt(char32_t ch)
+{
+    bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    if (!letter) return {0, false};
+    return {(uint16_t)(scan_code_of((char)ch) << 8), false};
 }
 
 void learn_shifted_arrows()

@@ -16,8 +16,15 @@ struct PcKey {
 PcKey pc_key_from_function_key(int key);
 
 // A typed character: ASCII with its scan code, Ctrl+letters as 0x01-0x1A,
-// anything else through code page 437.
+// anything else through code page 437. A character whose CP437 byte is a
+// control code (the glyphs of 0x01-0x1F, such as the arrow of 0x1B) is
+// dropped: typed or pasted text never acts as Esc, Enter or a Ctrl key.
 PcKey pc_key_from_character(char32_t ch);
+
+// Alt with a printable ASCII character, as terminals send it (Esc first).
+// A letter gives the PC's Alt code: its scan code with character 0 (Alt+S
+// is KEY_CODE_ALT_S); any other character is dropped.
+PcKey pc_key_from_alt(char32_t ch);
 
 // Learns the codes curses gives the xterm-style Shift+Up and Shift+Down
 // keys of the current terminal; call once curses has started.

@@ -283,15 +283,18 @@ void skip_escape_sequence(wint_t introducer)
     }
 }
 
+// Esc with the rest of a key already waiting is not the Esc key: either an
+// escape sequence curses does not know, or Alt with a character.
 PcKey key_of_character(wint_t ch)
 {
-    if (ch == 0x1B) {
+    if (ch == CHAR_ESC) {
         wint_t next;
         int r = wget_wch(stdscr, &next);
         if (r == OK && (next == '[' || next == 'O')) {
             skip_escape_sequence(next);
             return {0, false};
         }
+        if (r == OK && next >= 0x20 && next < 0x7F) return pc_key_from_alt((char32_t)next);
         if (r == OK) unget_wch((wchar_t)next);
         else if (r == KEY_CODE_YES) ungetch((int)next);
     }

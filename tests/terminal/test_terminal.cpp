@@ -377,6 +377,34 @@ TEST_F(TerminalViewer, SearchFieldEditsAndTheMatchIsHighlighted)
     EXPECT_TRUE(same_colours(run->cell(0, 16), BRIGHT_WHITE, BLUE));
 }
 
+// Alt+letter arrives as Esc and the letter; pasted text may hold the glyphs
+// of control bytes. Neither may act as Esc, Enter, Backspace or a Ctrl key.
+TEST_F(TerminalViewer, AltKeysAndControlGlyphsDoNothing)
+{
+    auto run = start();
+    // At the page: no quit (Esc, q), no search (s), nothing at all.
+    run->pane->keys({"M-s", "M-q", "M-x", "M-h", "M-Q"});
+    run->pane->type("\u2190\u266A\u2191");  // the glyphs of 0x1B, 0x0D, 0x18
+    run->pane->keys({"Down"});
+    ASSERT_TRUE(run->wait_for_row(0, line_label(1))) << run->row(0);
+    EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
+    EXPECT_FALSE(run->ended());
+
+    // In the field: Alt+Q neither quits nor undoes, Alt+X does not clear,
+    // the pasted glyphs neither cancel, search, erase nor clear.
+    run->pane->keys({"s"});
+    run->pane->type("go");
+    ASSERT_TRUE(run->wait_for_row(24, "Search: go "));
+    run->pane->keys({"M-q", "M-x", "M-s"});
+    run->pane->type(" \u2190 b\u266A\u25D8a\u2191\u25C4ck");  // 0x1B 0x0D 0x08 0x18 0x11
+    EXPECT_TRUE(run->wait_for_row(24, "Search: go  back ")) << run->row(24);
+    EXPECT_FALSE(run->ended());
+    run->pane->keys({"Escape"});
+    EXPECT_TRUE(run->wait_for_row(24, TITLE)) << "a lone Esc still cancels the prompt";
+    run->pane->keys({"Escape"});
+    EXPECT_EQ(run->status(), 0) << "and quits at the page";
+}
+
 TEST_F(TerminalViewer, InsertKeySwitchesTheFieldToOverwrite)
 {
     auto run = start();

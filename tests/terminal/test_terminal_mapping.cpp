@@ -63,9 +63,38 @@ TEST(TerminalKeys, CharactersKeepTheirPcScanCodesAndCp437Bytes)
         {0x25A0, 0x00FE}, // black square
         {0x4E2D, 0},      // no CP437 glyph: dropped
         {0x0085, 0},      // a C1 control: dropped
+        // Glyphs of control bytes, typed or pasted, never act as keys
+        {0x2190, 0},      // left arrow, CP437 0x1B (Esc)
+        {0x266A, 0},      // note, 0x0D (Enter)
+        {0x25D8, 0},      // inverse bullet, 0x08 (Backspace)
+        {0x2191, 0},      // up arrow, 0x18 (Ctrl+X)
+        {0x25C4, 0},      // left pointer, 0x11 (Ctrl+Q)
+        {0x263A, 0},      // smiley, 0x01
+        {0x25BC, 0},      // down triangle, 0x1F
+        {0x2302, 0x007F}, // house, 0x7F: a glyph like any other
     };
     for (const Case& c : cases)
         EXPECT_EQ(pc_key_from_character(c.ch).code, c.code) << "U+" << std::hex << (unsigned)c.ch;
+}
+
+TEST(TerminalKeys, AltWithALetterIsThePcAltCode)
+{
+    struct Case {
+        char32_t ch;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {'s', 0x1F00}, {'S', 0x1F00},  // the same key with Shift
+        {'q', 0x1000}, {'x', 0x2D00}, {'a', 0x1E00}, {'m', 0x3200},
+        // No PC Alt code here: dropped, never the Esc key
+        {'1', 0}, {'?', 0}, {' ', 0},
+    };
+    for (const Case& c : cases) {
+        PcKey key = pc_key_from_alt(c.ch);
+        EXPECT_EQ(key.code, c.code) << "Alt+" << (char)c.ch;
+        EXPECT_EQ(key_char(key.code), 0) << "Alt+" << (char)c.ch;
+    }
+    EXPECT_EQ(pc_key_from_alt('s').code, KEY_CODE_ALT_S);
 }
 
 TEST(TerminalColours, PcAttributesMapToCursesColours)
