@@ -204,6 +204,13 @@ void forget_screen()
     shown_valid = false;
 }
 
+void drop_waiting_keys()
+{
+    wint_t ch;
+    while (wget_wch(stdscr, &ch) != ERR) {
+    }
+}
+
 void show_notice()
 {
     forget_screen();
@@ -218,6 +225,9 @@ void adapt_to_size()
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return;
     resize_term(size.ws_row, size.ws_col);
+    // Keys typed while the notice was up are dropped, also those that the
+    // viewer had no chance to read before the terminal grew again.
+    if (too_small) drop_waiting_keys();
     too_small = size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS;
     forget_screen();
     clearok(curscr, TRUE);
@@ -428,6 +438,7 @@ bool terminal_take_keys(std::deque<PcKey>& keys)
         int r = wget_wch(stdscr, &ch);
         if (r == ERR) return any;
         any = true;
+        if (too_small) continue;  // the notice hides the page: keys act on nothing
         PcKey key = r == KEY_CODE_YES ? pc_key_from_function_key((int)ch) : key_of_character(ch);
         if (key.code != 0) keys.push_back(key);
     }

@@ -569,6 +569,24 @@ TEST_F(TerminalViewer, ResizedTooSmallShowsANoticeUntilLargeEnoughAgain)
     EXPECT_EQ(run->status(), 0);
 }
 
+TEST_F(TerminalViewer, KeysTypedWhileTooSmallAreDropped)
+{
+    auto run = start();
+    run->pane->keys({"Down"});
+    ASSERT_TRUE(run->wait_for_row(0, line_label(1)));
+    run->pane->resize(60, 20);
+    ASSERT_TRUE(run->wait_for_row(0, "Terminal too small: 80x25 needed")) << run->row(0);
+    run->pane->keys({"End", "NPage", "s", "q"});
+    run->pane->resize(80, 25);
+    ASSERT_TRUE(run->wait_for_row(24, TITLE)) << "no prompt, no quit: " << run->row(24);
+    EXPECT_EQ(run->row(0).substr(0, 7), line_label(1)) << "End and PgDn did not move the page";
+    // Keys work again: Down goes on from line 1, not from a later page.
+    run->pane->keys({"Down"});
+    EXPECT_TRUE(run->wait_for_row(0, line_label(2))) << run->row(0);
+    run->pane->keys({"q"});
+    EXPECT_EQ(run->status(), 0);
+}
+
 // ---- the shipped programs --------------------------------------------------------
 
 TEST_F(TerminalViewer, ShippedViewersShowTheirTitleAndAnswerHelpAndVersion)
