@@ -54,6 +54,7 @@ int wake_pipe[2] = {-1, -1};
 std::string user_cursor_save;
 std::string terminal_type;  // the terminal description curses uses
 bool has_alternate_screen;
+std::string clear_sequence;  // clears the screen and puts the cursor top left
 std::string user_cursor_restore;
 
 const char* capability(const char* name)
@@ -90,6 +91,7 @@ void check_terminal()
         refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' is unknown", type);
     bool can_move = capability("cup") != nullptr;
     has_alternate_screen = capability("smcup") != nullptr;
+    if (capability("clear")) clear_sequence = capability("clear");
     terminal_type = type;
     if (!tigetflag("bce") && inside_tmux()) {
         // tmux erases in the current background colour (back colour
@@ -234,6 +236,17 @@ void adapt_to_size()
     terminal_present();
 }
 
+// Leaves curses. With an alternate screen the terminal brings the user's
+// screen back, and the cursor goes back where it was. Without one (the
+// Linux console) the user's screen is gone: the document is cleared away
+// and the cursor put top left, so that nothing of it stays under the prompt.
+void give_screen_back()
+{
+    endwin();
+    std::fputs(has_alternate_screen ? user_cursor_restore.c_str() : clear_sequence.c_str(), stdout);
+    std::fflush(stdout);
+}
+
 // ---- signals ---------------------------------------------------------------
 
 void on_signal(int signal_number)
@@ -261,9 +274,7 @@ void on_signal(int signal_number)
 void suspend()
 {
     suspend_asked = 0;
-    endwin();
-    std::fputs(user_cursor_restore.c_str(), stdout);
-    std::fflush(stdout);
+    give_screen_back();
     struct sigaction stop{}, ours{};
     stop.sa_handler = SIG_DFL;
     sigaction(SIGTSTP, &stop, &ours);
@@ -448,7 +459,5 @@ void terminal_end()
 {
     if (!started) return;
     started = false;
-    endwin();
-    std::fputs(user_cursor_restore.c_str(), stdout);
-    std::fflush(stdout);
+    give_screen_back();
 }

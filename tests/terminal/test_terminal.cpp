@@ -22,7 +22,7 @@ using term_test::shell_quote;
 namespace {
 
 // ANSI colour numbers as tmux reports them (PC blue is ANSI 4, PC red 1).
-const int BLACK = 0, RED = 1, GREEN = 2, BLUE = 4, GREY = 7, BRIGHT_GREEN = 10, BRIGHT_YELLOW = 11,
+const int BLACK = 0, RED = 1, GREEN = 2, BROWN = 3, BLUE = 4, GREY = 7, BRIGHT_GREEN = 10, BRIGHT_YELLOW = 11,
           BRIGHT_WHITE = 15;
 
 const uint8_t TEXT_ATTR = 0x1F;       // bright white on blue
@@ -82,6 +82,7 @@ struct RunOptions {
     int height = 25;
     bool stand_in_lp = false;  // an lp on PATH that records what it is given
     std::string redirection;   // added to the program's command line
+    std::string term = "tmux-256color";
 };
 
 // One viewer run in its own pane and scratch directory. The script prints
@@ -101,7 +102,7 @@ public:
             fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
         }
         std::string command = "/usr/bin/env PATH=" + shell_quote((dir_ / "bin").string()) +
-                              " TERM=tmux-256color LANG=C.UTF-8 LC_ALL= " + shell_quote(program);
+                              " TERM=" + shell_quote(options.term) + " LANG=C.UTF-8 LC_ALL= " + shell_quote(program);
         for (const std::string& a : args) command += " " + shell_quote(a);
         command += " " + options.redirection;
         // The script's shell waits with its stderr sent to /dev/null: its
@@ -274,6 +275,44 @@ TEST_F(TerminalViewer, QuitKeysGiveBackThePaneAndTheCursor)
         EXPECT_TRUE(cursor.visible) << key;
         EXPECT_FALSE(cursor.alternate_screen) << key;
     }
+}
+
+// The Linux console's own type has no alternate screen and 8 colours.
+TEST_F(TerminalViewer, LinuxConsoleShowsBoldForBrightAndClearsTheScreenOnLeaving)
+{
+    RunOptions linux_console;
+    linux_console.term = "linux";
+    auto run = start(linux_console);
+    EXPECT_FALSE(run->pane->cursor().alternate_screen);
+    struct Expected {
+        int row, col, fg, bg;
+        bool bold;
+        const char* what;
+    };
+    const Expected cells[] = {
+        {0, 0, GREY, BLUE, true, "bright white is bold grey"},
+        {4, 7, GREY, BLUE, true, "a blank between words"},
+        {24, 0, BLACK, GREY, false, "title 0x70"},
+        {4, 8, BROWN, RED, true, "yellow is bold brown"},
+        {4, 11, GREY, BLUE, true, "back to the base"},
+    };
+    for (const Expected& e : cells) {
+        Cell cell = run->cell(e.row, e.col);
+        EXPECT_TRUE(same_colours(cell, e.fg, e.bg)) << e.what << ": got fg " << cell.fg << " bg " << cell.bg;
+        EXPECT_EQ(cell.bold, e.bold) << e.what;
+    }
+
+    run->pane->keys({"q"});
+    EXPECT_EQ(run->status(), 0);
+    // Nothing of the document is left under the shell's prompt.
+    std::vector<std::string> rows = run->pane->rows();
+    for (size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r].find_first_not_of(' '), std::string::npos) << "row " << r << ": " << rows[r];
+    term_test::PaneCursor cursor = run->pane->cursor();
+    EXPECT_EQ(cursor.x, 0);
+    EXPECT_EQ(cursor.y, 0);
+    EXPECT_TRUE(cursor.visible);
+    EXPECT_TRUE(same_colours(run->cell(0, 0), -1, -1)) << "the terminal's own colours again";
 }
 
 // Refusals leave the user's screen as it was and say why on one line.
