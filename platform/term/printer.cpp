@@ -10,6 +10,9 @@
 #include <csignal>
 #include <string>
 
+#include "document/image_format.h"
+#include "tools/cp437.h"
+
 extern char** environ;
 
 namespace {
@@ -74,7 +77,19 @@ void write_job(int fd)
 
 }  // namespace
 
-void spool_byte(uint8_t byte) { job.push_back((char)byte); }
+// A spooler of today expects UTF-8 text: each byte goes as the glyph the
+// screen shows for it. Only the line and page breaks stay control
+// characters; a TAB becomes the blanks it takes on the screen.
+void spool_byte(uint8_t byte)
+{
+    switch (byte) {
+    case '\n':
+    case '\r':
+    case '\f': job.push_back((char)byte); return;
+    case '\t': job.append(TAB_WIDTH, ' '); return;
+    }
+    utf8_append(job, CP437_TO_UNICODE[byte]);
+}
 
 void spool_finish()
 {

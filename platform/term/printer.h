@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// Adds one byte to the current print job.
+// Adds one byte of the document, a CP437 byte, to the current print job,
+// which lp receives as UTF-8.
 void spool_byte(uint8_t byte);
 
 // Hands the current job, if any, to lp. When lp is missing, fails or stops

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -33,7 +34,8 @@ const char* const TITLE = "Fixture title";
 
 // 60 numbered lines, so the last page starts at line 37. Line 3 holds CP437
 // glyphs, line 4 a CODE_ATTR to yellow on red and back, line 5 a blinking
-// attribute.
+// attribute, line 6 the glyphs of control bytes (arrows), a TAB and a form
+// feed.
 std::string fixture_body()
 {
     std::string body;
@@ -44,22 +46,28 @@ std::string fixture_body()
         if (k == 3) body += " glyphs \x85\xFE\xC9";
         if (k == 4) body += " \x01\x4E" "red\x02\xFF back";
         if (k == 5) body += " \x01\x9A" "blink";
+        if (k == 6) body += " \x1B\x19\tpage\x0C";
         body += "\n";
     }
     return body;
 }
 
-// What the printer gets: the body without its code pairs, each LF followed by CR.
+// What lp gets: the body in UTF-8 without its code pairs, each LF followed
+// by CR, glyphs as the screen shows them, a TAB as its 8 blanks.
 std::string printed_body(const std::string& body)
 {
+    const std::map<char, std::string> glyphs = {
+        {'\x85', "\u00E0"}, {'\xFE', "\u25A0"}, {'\xC9', "\u2554"}, {'\x1B', "\u2190"},
+        {'\x19', "\u2193"}, {'\t', "        "},   {'\n', "\n\r"},
+    };
     std::string out;
     for (size_t i = 0; i < body.size(); ++i) {
         if (body[i] == 0x01 || body[i] == 0x02) {
             ++i;
             continue;
         }
-        out += body[i];
-        if (body[i] == '\n') out += '\r';
+        auto glyph = glyphs.find(body[i]);
+        out += glyph == glyphs.end() ? std::string(1, body[i]) : glyph->second;
     }
     return out;
 }
@@ -509,7 +517,14 @@ TEST_F(TerminalViewer, PrintSendsTheBodyToLp)
     run->pane->keys({"P"});
     std::string expected = printed_body(fixture_body());
     EXPECT_TRUE(run->pane->wait_until([&] { return read_file(run->path("printed")).size() >= expected.size(); }));
-    EXPECT_EQ(read_file(run->path("printed")), expected);
+    std::string printed = read_file(run->path("printed"));
+    EXPECT_EQ(printed, expected);
+    EXPECT_NE(printed.find("Line 03 glyphs \u00E0\u25A0\u2554\n\r"), std::string::npos);
+    EXPECT_NE(printed.find("Line 06 \u2190\u2193        page\f\n\r"), std::string::npos);
+    for (char c : printed) {
+        bool control = (unsigned char)c < 0x20;
+        EXPECT_TRUE(!control || c == '\n' || c == '\r' || c == '\f') << "control byte " << (int)c << " sent to lp";
+    }
     EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
     EXPECT_EQ(run->row(0).substr(0, 7), line_label(0)) << "nothing of lp on the screen";
     run->pane->keys({"q"});
