@@ -1,0 +1,216 @@
+// Bytes the terminal viewer sends per key, next to `less` showing the same
+// text in the same tmux pane (80x25, TERM=screen-256color): start-up, then
+// Down, Up, PgDn, PgUp, End and Home in turn. Also the viewer's CPU time
+// while it waits for a key.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/terminal/tmux_pane.h"
+#include "tools/cp437.h"
+#include "tools/image.h"
+
+namespace fs = std::filesystem;
+using term_test::Pane;
+using term_test::shell_quote;
+
+namespace {
+
+const char* const KEY_NAMES[] = {"Down", "Up", "NPage", "PPage", "End", "Home"};
+const char* const KEY_LABELS[] = {"start-up", "Down", "Up", "PgDn", "PgUp", "End", "Home"};
+const int MEASURES = 7;
+
+fs::path scratch;
+
+std::vector<uint8_t> read_bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "term_bench: cannot open %s\n", path.c_str());
+        std::exit(1);
+    }
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// 61 lines of prose wrapped at 72 columns, as a README would be: words
+// drawn from a fixed list by a fixed sequence, so that no page repeats
+// another (which would flatter a program that sends only what changed).
+std::string prose_61_lines()
+{
+    const char* const words[] = {
+        "the", "viewer", "shows", "a", "document", "page", "by", "page;", "it", "scrolls", "one",
+        "line", "at", "time,", "searches", "for", "words", "without", "regard", "to", "case,",
+        "prints", "whole", "text", "and", "gives", "screen", "back", "when", "you", "quit.",
+        "Nothing", "else", "has", "be", "installed:", "reader", "types", "its", "name", "reads",
+        "presses", "Esc.", "terminal", "sends", "only", "what", "changed", "since", "last", "key,",
+        "so", "that", "slow", "links", "stay", "usable", "even", "over", "modem.",
+    };
+    const size_t count = sizeof words / sizeof words[0];
+    uint32_t seed = 12345;
+    std::string text, line;
+    for (int lines = 0; lines < 61;) {
+        seed = seed * 1103515245u + 12345u;
+        std::string word = words[(seed >> 16) % count];
+        if (!line.empty() && line.size() + 1 + word.size() > 72) {
+            text += line + "\n";
+            line.clear();
+            ++lines;
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return text;
+}
+
+// The body of an image as plain UTF-8 text: codes left out, each byte as
+// its glyph, a TAB as the 8 blanks it takes on the viewer's screen.
+std::string body_text(const std::vector<uint8_t>& image)
+{
+    selfdoc::ImageLayout layout = selfdoc::image_layout(image);
+    std::string text;
+    for (size_t i = layout.body_pos; i < layout.body_pos + layout.body_len; ++i) {
+        uint8_t b = image[i];
+        if (b == selfdoc::CODE_ATTR_BYTE || b == selfdoc::CODE_COLOR_BYTE) ++i;
+        else if (b == '\n') text += '\n';
+        else if (b == '\t') text += "        ";
+        else utf8_append(text, CP437_TO_UNICODE[b]);
+    }
+    return text;
+}
+
+long bytes_in(const fs::path& path)
+{
+    struct stat s{};
+    return stat(path.c_str(), &s) == 0 ? (long)s.st_size : 0;
+}
+
+// Waits until the pane's output has grown past `before` and then stayed
+// the same for 400 ms; returns its size.
+long settled_size(const fs::path& output, long before)
+{
+    long last = -1;
+    int still = 0;
+    for (int poll = 0; poll < 300; ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        long now = bytes_in(output);
+        still = now == last ? still + 1 : 0;
+        last = now;
+        if (now > before && still >= 8) break;
+    }
+    return last;
+}
+
+// CPU time (user and system clock ticks) of a process.
+long cpu_ticks(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) return -1;
+    std::vector<std::string> fields;
+    size_t at = after_name + 2;
+    while (at < stat.size()) {
+        size_t end = stat.find(' ', at);
+        if (end == std::string::npos) end = stat.size();
+        fields.push_back(stat.substr(at, end - at));
+        at = end + 1;
+    }
+    // Fields from the state on: utime and stime are the 12th and 13th.
+    return fields.size() > 12 ? std::stol(fields[11]) + std::stol(fields[12]) : -1;
+}
+
+struct Run {
+    long bytes[MEASURES];
+    long idle_ticks;  // over one second after start-up
+};
+
+// Runs `command` in a fresh 80x25 pane and counts what it writes.
+Run measure(const std::string& command)
+{
+    static int counter = 0;
+    fs::path script = scratch / ("run" + std::to_string(counter) + ".sh");
+    fs::path output = scratch / ("out" + std::to_string(counter++));
+    // The program starts only once the pane's output is being recorded.
+    write_file(script, "stty -echo; read go; stty echo\n"
+                       "exec env TERM=screen-256color LANG=C.UTF-8 LC_ALL= LESS= LESSOPEN= LESSCLOSE= "
+                       "LESSHISTFILE=- " + command + "\n");
+    write_file(output, "");
+    Pane pane(script.string(), 80, 25);
+    pane.tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(output.string())));
+    pane.keys({"Enter"});
+    Run run{};
+    long total = settled_size(output, 0);
+    run.bytes[0] = total;
+    int pid = pane.shell_pid();
+    long ticks = cpu_ticks(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    run.idle_ticks = cpu_ticks(pid) - ticks;
+    for (int k = 0; k < MEASURES - 1; ++k) {
+        pane.keys({KEY_NAMES[k]});
+        long now = settled_size(output, total);
+        run.bytes[k + 1] = now - total;
+        total = now;
+    }
+    return run;
+}
+
+void report(const char* text, const Run& port, const Run* less)
+{
+    std::printf("\nBytes per key, %s (tmux 80x25, TERM=screen-256color)\n", text);
+    std::printf("%-10s %10s %10s\n", "key", "this port", less ? "less" : "");
+    for (int k = 0; k < MEASURES; ++k) {
+        if (less) std::printf("%-10s %10ld %10ld\n", KEY_LABELS[k], port.bytes[k], less->bytes[k]);
+        else std::printf("%-10s %10ld\n", KEY_LABELS[k], port.bytes[k]);
+    }
+    std::printf("%-10s %10ld\n", "idle CPU", port.idle_ticks);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: term_bench SELFDOC INTRO_VIEWER INTRO.IMG\n");
+        return 2;
+    }
+    int status = 1;
+    term_test::run_command("command -v tmux >/dev/null 2>&1", &status);
+    if (status != 0) {
+        std::fprintf(stderr, "term_bench: tmux is needed (Debian package tmux)\n");
+        return 1;
+    }
+    term_test::run_command("command -v less >/dev/null 2>&1", &status);
+    bool have_less = status == 0;
+
+    char pattern[] = "/tmp/selfdoc-bench-XXXXXX";
+    scratch = mkdtemp(pattern);
+    std::string prose = prose_61_lines();
+    write_file(scratch / "prose.txt", prose);
+    std::vector<uint8_t> prose_image = selfdoc::build_image(0x1F, 0x70, 0x70, "Sixty-one lines", prose);
+    write_file(scratch / "prose.img", std::string(prose_image.begin(), prose_image.end()));
+    write_file(scratch / "intro.txt", body_text(read_bytes(argv[3])));
+
+    std::string selfdoc = shell_quote(argv[1]), intro_viewer = shell_quote(argv[2]);
+    Run prose_port = measure(selfdoc + " view " + shell_quote((scratch / "prose.img").string()));
+    Run intro_port = measure(intro_viewer);
+    Run prose_less{}, intro_less{};
+    if (have_less) {
+        prose_less = measure("less " + shell_quote((scratch / "prose.txt").string()));
+        intro_less = measure("less " + shell_quote((scratch / "intro.txt").string()));
+    }
+    report("the 61-line text", prose_port, have_less ? &prose_less : nullptr);
+    report("the shipped introduction", intro_port, have_less ? &intro_less : nullptr);
+    if (!have_less) std::printf("\n(less is not installed: no figures to compare)\n");
+    fs::remove_all(scratch);
+    return 0;
+}
