@@ -507,6 +507,44 @@ TEST_F(TerminalViewer, FailedSearchAndAFullFieldRingTheBell)
     }
 }
 
+// What the terminal receives for one Down: the page moves up a row on the
+// terminal itself and only the row that comes in is written, once; no row is
+// cleared with blanks and then written again.
+TEST_F(TerminalViewer, DownSendsOnlyTheNewRowAndOnlyOnce)
+{
+    struct Case {
+        const char* term;
+        size_t longest_blank_run;  // the new row's 73 trailing blanks, or none at all
+    };
+    const Case cases[] = {
+        {"tmux-256color", 73},
+        // tmux erases in the background colour: the row's end is cleared.
+        {"screen-256color", 1},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.term = c.term;
+        auto run = start(options);
+        std::string output = run->path("output").string();
+        run->pane->tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(output)));
+        run->pane->keys({"Down"});
+        ASSERT_TRUE(run->wait_for_row(23, line_label(24))) << c.term << ": " << run->row(23);
+        EXPECT_TRUE(run->wait_for_row(0, line_label(1))) << c.term;
+        std::string sent;
+        EXPECT_TRUE(run->pane->wait_until([&] {
+            sent = read_file(output);
+            return sent.find(line_label(24)) != std::string::npos;
+        })) << c.term;
+        EXPECT_EQ(sent.find(line_label(24)), sent.rfind(line_label(24))) << c.term << ": the row went twice";
+        for (int k : {0, 1, 23})
+            EXPECT_EQ(sent.find(line_label(k)), std::string::npos) << c.term << ": row of line " << k << " sent again";
+        EXPECT_EQ(sent.find(std::string(c.longest_blank_run + 1, ' ')), std::string::npos)
+            << c.term << ": blanks sent beyond the new row's own";
+        EXPECT_TRUE(same_colours(run->cell(23, 0), BRIGHT_WHITE, BLUE)) << c.term;
+        EXPECT_TRUE(same_colours(run->cell(24, 0), BLACK, GREY)) << c.term;
+    }
+}
+
 // ---- printing --------------------------------------------------------------------
 
 TEST_F(TerminalViewer, PrintSendsTheBodyToLp)
