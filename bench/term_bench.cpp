@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/image_format.h"
 #include "tests/terminal/tmux_pane.h"
 #include "tools/cp437.h"
 #include "tools/image.h"
@@ -80,7 +81,7 @@ std::string body_text(const std::vector<uint8_t>& image)
     std::string text;
     for (size_t i = layout.body_pos; i < layout.body_pos + layout.body_len; ++i) {
         uint8_t b = image[i];
-        if (b == selfdoc::CODE_ATTR_BYTE || b == selfdoc::CODE_COLOR_BYTE) ++i;
+        if (b == CODE_ATTR || b == CODE_COLOR) ++i;
         else if (b == '\n') text += '\n';
         else if (b == '\t') text += "        ";
         else utf8_append(text, CP437_TO_UNICODE[b]);
@@ -164,15 +165,47 @@ Run measure(const std::string& command)
     return run;
 }
 
-void report(const char* text, const Run& port, const Run* less)
+// `coloured`: less -R on the text with the viewer's own colours, when measured.
+void report(const char* text, const Run& port, const Run* less, const Run* coloured)
 {
     std::printf("\nBytes per key, %s (tmux 80x25, TERM=screen-256color)\n", text);
-    std::printf("%-10s %10s %10s\n", "key", "this port", less ? "less" : "");
+    std::printf("%-10s %10s", "key", "this port");
+    if (less) std::printf(" %10s", "less");
+    if (coloured) std::printf(" %14s", "less, colours");
+    std::printf("\n");
     for (int k = 0; k < MEASURES; ++k) {
-        if (less) std::printf("%-10s %10ld %10ld\n", KEY_LABELS[k], port.bytes[k], less->bytes[k]);
-        else std::printf("%-10s %10ld\n", KEY_LABELS[k], port.bytes[k]);
+        std::printf("%-10s %10ld", KEY_LABELS[k], port.bytes[k]);
+        if (less) std::printf(" %10ld", less->bytes[k]);
+        if (coloured) std::printf(" %14ld", coloured->bytes[k]);
+        std::printf("\n");
     }
     std::printf("%-10s %10ld\n", "idle CPU", port.idle_ticks);
+}
+
+// The document's lines as the viewer shows them, with their colours as SGR
+// sequences (tmux's capture of each row), for less -R: the viewer moves down
+// a line at a time and the top row is taken, then the rows of the last page.
+std::string coloured_text(const std::string& viewer)
+{
+    fs::path script = scratch / "capture.sh";
+    write_file(script, "exec env TERM=tmux-256color LANG=C.UTF-8 LC_ALL= " + viewer + "\n");
+    Pane pane(script.string(), 80, 25);
+    auto page = [&] { return pane.tmux("capture-pane -p -e -t t -S 0 -E 23"); };
+    std::string shown;
+    pane.wait_until([&] { return (shown = page()).find_first_not_of(" \n") != std::string::npos; });
+    std::string text;
+    for (;;) {
+        std::string top = shown.substr(0, shown.find('\n') + 1);
+        pane.keys({"Down"});
+        std::string before = shown;
+        if (!pane.wait_until([&] { return (shown = page()) != before; })) {
+            // The last page: the top row is already in, the rest follows.
+            text += before;
+            break;
+        }
+        text += top;
+    }
+    return text;
 }
 
 }  // namespace
@@ -203,13 +236,16 @@ int main(int argc, char** argv)
     std::string selfdoc = shell_quote(argv[1]), intro_viewer = shell_quote(argv[2]);
     Run prose_port = measure(selfdoc + " view " + shell_quote((scratch / "prose.img").string()));
     Run intro_port = measure(intro_viewer);
-    Run prose_less{}, intro_less{};
+    Run prose_less{}, intro_less{}, intro_coloured{};
     if (have_less) {
         prose_less = measure("less " + shell_quote((scratch / "prose.txt").string()));
         intro_less = measure("less " + shell_quote((scratch / "intro.txt").string()));
+        write_file(scratch / "intro.ansi", coloured_text(intro_viewer));
+        intro_coloured = measure("less -R " + shell_quote((scratch / "intro.ansi").string()));
     }
-    report("the 61-line text", prose_port, have_less ? &prose_less : nullptr);
-    report("the shipped introduction", intro_port, have_less ? &intro_less : nullptr);
+    report("the 61-line text", prose_port, have_less ? &prose_less : nullptr, nullptr);
+    report("the shipped introduction", intro_port, have_less ? &intro_less : nullptr,
+           have_less ? &intro_coloured : nullptr);
     if (!have_less) std::printf("\n(less is not installed: no figures to compare)\n");
     fs::remove_all(scratch);
     return 0;
