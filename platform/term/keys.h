@@ -21,9 +21,9 @@ PcKey pc_key_from_function_key(int key);
 // dropped: typed or pasted text never acts as Esc, Enter or a Ctrl key.
 PcKey pc_key_from_character(char32_t ch);
 
-// Alt with a printable ASCII character, as terminals send it (Esc first).
-// A letter gives the PC's Alt code: its scan code with character 0 (Alt+S
-// is KEY_CODE_ALT_S); any other character is dropped.
+// Alt with a character, as terminals send it (Esc first). A letter gives
+// the PC's Alt code: its scan code with character 0 (Alt+S is
+// KEY_CODE_ALT_S); any other character is dropped.
 PcKey pc_key_from_alt(char32_t ch);
 
 // Learns the codes curses gives the xterm-style Shift+Up and Shift+Down

@@ -315,9 +315,9 @@ PcKey key_of_character(wint_t ch)
             skip_escape_sequence(next);
             return {0, false};
         }
-        if (r == OK && next >= 0x20 && next < 0x7F) return pc_key_from_alt((char32_t)next);
-        if (r == OK) unget_wch((wchar_t)next);
-        else if (r == KEY_CODE_YES) ungetch((int)next);
+        if (r == OK && next == CHAR_ESC) unget_wch((wchar_t)next);  // Esc twice
+        else if (r == OK) return pc_key_from_alt((char32_t)next);
+        else if (r == KEY_CODE_YES) return {0, false};  // Alt with a function key: no PC code here
     }
     return pc_key_from_character((char32_t)ch);
 }

@@ -430,7 +430,7 @@ TEST_F(TerminalViewer, AltKeysAndControlGlyphsDoNothing)
 {
     auto run = start();
     // At the page: no quit (Esc, q), no search (s), nothing at all.
-    run->pane->keys({"M-s", "M-q", "M-x", "M-h", "M-Q"});
+    run->pane->keys({"M-s", "M-q", "M-x", "M-h", "M-Q", "M-Enter", "M-Up", "M-End"});
     run->pane->type("\u2190\u266A\u2191");  // the glyphs of 0x1B, 0x0D, 0x18
     run->pane->keys({"Down"});
     ASSERT_TRUE(run->wait_for_row(0, line_label(1))) << run->row(0);
@@ -442,7 +442,7 @@ TEST_F(TerminalViewer, AltKeysAndControlGlyphsDoNothing)
     run->pane->keys({"s"});
     run->pane->type("go");
     ASSERT_TRUE(run->wait_for_row(24, "Search: go "));
-    run->pane->keys({"M-q", "M-x", "M-s"});
+    run->pane->keys({"M-q", "M-x", "M-s", "M-BSpace", "M-C-x", "M-Enter"});
     run->pane->type(" \u2190 b\u266A\u25D8a\u2191\u25C4ck");  // 0x1B 0x0D 0x08 0x18 0x11
     EXPECT_TRUE(run->wait_for_row(24, "Search: go  back ")) << run->row(24);
     EXPECT_FALSE(run->ended());

@@ -87,7 +87,7 @@ TEST(TerminalKeys, AltWithALetterIsThePcAltCode)
         {'s', 0x1F00}, {'S', 0x1F00},  // the same key with Shift
         {'q', 0x1000}, {'x', 0x2D00}, {'a', 0x1E00}, {'m', 0x3200},
         // No PC Alt code here: dropped, never the Esc key
-        {'1', 0}, {'?', 0}, {' ', 0},
+        {'1', 0}, {'?', 0}, {' ', 0}, {0x00E9, 0}, {'\r', 0}, {0x18, 0},
     };
     for (const Case& c : cases) {
         PcKey key = pc_key_from_alt(c.ch);
