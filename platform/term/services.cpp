@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "document/image_format.h"
 #include "platform/platform.h"
 #include "platform/term/printer.h"
 #include "platform/term/terminal.h"
@@ -50,6 +51,7 @@ void wait_for_key()
     for (size_t i = 1; i < sizeof pc_screen.cells; i += 2) pc_screen.cells[i] = 0x07;
     pc_screen.cursor_position = 0;
     pc_screen.cursor_shape = NORMAL_CURSOR;
+    if (image.size() > HEADER_TEXT_ATTR) terminal_set_page_attribute(image[HEADER_TEXT_ATTR]);
     terminal_catch_signals();
     viewer_main();
 }

@@ -40,6 +40,7 @@ short pair_of[256];       // colour pair of each PC attribute
 int shown_visibility = -1;
 uint8_t shown_cells[sizeof pc_screen.cells];  // the cells last handed to curses
 bool shown_valid;
+uint8_t page_attribute = 0x07;                // the colours of most of the screen
 short page_pair = -1;                         // the colour pair that pair 0 stands for
 bool erases_in_colour;                        // the terminal has back colour erase
 
@@ -176,26 +177,16 @@ void set_visibility(int visibility)
 }
 
 // On a terminal that erases in the current background colour (back colour
-// erase), colour pair 0 becomes the colours of most blanks on the screen,
-// the document's text colour. Curses then clears the ends of rows and
-// scrolls new rows in with that colour instead of sending their blanks, and
-// text in it needs no colour change before or after. Elsewhere pair 0 stays
-// the terminal's own colours, which it erases with.
+// erase), colour pair 0 becomes the page's colours. Curses then clears the
+// ends of rows and scrolls new rows in with them instead of sending their
+// blanks, and text in them needs no colour change before or after. Elsewhere
+// pair 0 stays the terminal's own colours, which it erases with.
 void use_page_colours()
 {
     if (colours == 0 || !erases_in_colour) return;
-    int count[256] = {};
-    for (size_t i = 0; i < sizeof pc_screen.cells; i += 2)
-        if (pc_screen.cells[i] == ' ') ++count[pc_screen.cells[i + 1]];
-    int most = 0;
-    for (int a = 1; a < 256; ++a)
-        if (count[a] > count[most]) most = a;
-    if (pair_of[most] == page_pair) return;
-    CellStyle style = cell_style((uint8_t)most, colours);
+    CellStyle style = cell_style(page_attribute, colours);
     assume_default_colors(style.fg, style.bg);
-    page_pair = pair_of[most];
-    // What is on the terminal in pair 0 has just changed colour.
-    clearok(curscr, TRUE);
+    page_pair = pair_of[page_attribute];
 }
 
 // Empties the curses screen; every row is handed to curses again at the
@@ -326,6 +317,8 @@ PcKey key_of_character(wint_t ch)
 
 // ---- the interface ---------------------------------------------------------
 
+void terminal_set_page_attribute(uint8_t attribute) { page_attribute = attribute; }
+
 void terminal_catch_signals()
 {
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
@@ -369,6 +362,7 @@ void terminal_start()
     nodelay(stdscr, TRUE);
     erases_in_colour = tigetflag("bce") > 0;
     prepare_styles();
+    use_page_colours();
     learn_shifted_arrows();
     // The size that curses found, when the terminal did not tell it above.
     if (LINES < SCREEN_ROWS || COLS < SCREEN_COLS) {
@@ -385,7 +379,6 @@ void terminal_present()
         show_notice();
         return;
     }
-    use_page_colours();
     cchar_t row[SCREEN_COLS];
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         const uint8_t* cells = pc_screen.cells + 2 * r * SCREEN_COLS;

@@ -21,6 +21,11 @@ extern PcScreen pc_screen;
 // SIGPIPE.
 void terminal_catch_signals();
 
+// The PC attribute most of the screen will be in (the document's text
+// attribute); call before terminal_start. Where the terminal erases in the
+// current background colour, curses erases in its colours.
+void terminal_set_page_attribute(uint8_t attribute);
+
 // Starts curses on the alternate screen, once. Before that it checks that
 // stdin and stdout are a terminal of at least 80x25 whose type is known;
 // otherwise one line goes to stderr and the process ends.
