@@ -53,10 +53,11 @@ int wake_pipe[2] = {-1, -1};
 // return after leaving the alternate screen, which would put the user's
 // cursor in column 0; restoring it once more puts it back where it was.
 std::string user_cursor_save;
-std::string terminal_type;  // the terminal description curses uses
+std::string user_cursor_restore;
+
+std::string terminal_type;   // the terminal description curses uses
 bool has_alternate_screen;
 std::string clear_sequence;  // clears the screen and puts the cursor top left
-std::string user_cursor_restore;
 
 const char* capability(const char* name)
 {
