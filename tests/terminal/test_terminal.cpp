@@ -233,34 +233,45 @@ protected:
 
 // ---- start-up and the first page ---------------------------------------------
 
+// tmux-256color: every blank is sent in its colours. screen-256color in
+// tmux: the ends of rows are cleared in the page colours (which tmux's
+// capture leaves out), the page colours standing as the terminal's own.
 TEST_F(TerminalViewer, ShowsTheFirstPageAndTheTitleInTheDocumentColours)
 {
-    auto run = start();
-    for (int r = 0; r < 24; ++r) EXPECT_EQ(run->row(r).substr(0, 7), line_label(r)) << "row " << r;
-    EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
-    EXPECT_EQ(run->row(3).substr(0, 23), "Line 03 glyphs \u00E0\u25A0\u2554");
+    for (const char* term : {"tmux-256color", "screen-256color"}) {
+        RunOptions options;
+        options.term = term;
+        auto run = start(options);
+        for (int r = 0; r < 24; ++r) EXPECT_EQ(run->row(r).substr(0, 7), line_label(r)) << term << " row " << r;
+        EXPECT_EQ(run->row(24).substr(0, 13), TITLE) << term;
+        EXPECT_EQ(run->row(3).substr(0, 23), "Line 03 glyphs \u00E0\u25A0\u2554") << term;
 
-    struct Expected {
-        int row, col, fg, bg;
-        bool blink;
-        const char* what;
-    };
-    const Expected cells[] = {
-        {0, 0, BRIGHT_WHITE, BLUE, false, "body text 0x1F"},
-        {23, 79, BRIGHT_WHITE, BLUE, false, "blank body cell, last column"},
-        {24, 0, BLACK, GREY, false, "title 0x70"},
-        {24, 79, BLACK, GREY, false, "title row, last cell"},
-        {4, 8, BRIGHT_YELLOW, RED, false, "CODE_ATTR 0x4E: yellow on red"},
-        {4, 11, BRIGHT_WHITE, BLUE, false, "CODE_COLOR 0xFF: back to the base"},
-        {5, 8, BRIGHT_GREEN, BLUE, true, "CODE_ATTR 0x9A: bit 7 blinks"},
-    };
-    for (const Expected& e : cells) {
-        Cell cell = run->cell(e.row, e.col);
-        EXPECT_TRUE(same_colours(cell, e.fg, e.bg))
-            << e.what << ": got fg " << cell.fg << " bg " << cell.bg;
-        EXPECT_EQ(cell.blink, e.blink) << e.what;
+        bool ends_cleared = std::string(term) == "screen-256color";
+        struct Expected {
+            int row, col, fg, bg;
+            bool blink;
+            const char* what;
+        };
+        const Expected cells[] = {
+            {0, 0, BRIGHT_WHITE, BLUE, false, "body text 0x1F"},
+            {23, 79, BRIGHT_WHITE, BLUE, false, "blank body cell, last column"},
+            {24, 0, BLACK, GREY, false, "title 0x70"},
+            {24, 79, BLACK, GREY, false, "title row, last cell"},
+            {4, 7, BRIGHT_WHITE, BLUE, false, "a blank between words"},
+            {4, 8, BRIGHT_YELLOW, RED, false, "CODE_ATTR 0x4E: yellow on red"},
+            {4, 11, BRIGHT_WHITE, BLUE, false, "CODE_COLOR 0xFF: back to the base"},
+            {5, 8, BRIGHT_GREEN, BLUE, true, "CODE_ATTR 0x9A: bit 7 blinks"},
+            {5, 12, BRIGHT_GREEN, BLUE, true, "the last cell that blinks"},
+        };
+        for (const Expected& e : cells) {
+            if (ends_cleared && e.col == 79) continue;  // a row's end
+            Cell cell = run->cell(e.row, e.col);
+            EXPECT_TRUE(same_colours(cell, e.fg, e.bg))
+                << term << ", " << e.what << ": got fg " << cell.fg << " bg " << cell.bg;
+            EXPECT_EQ(cell.blink, e.blink) << term << ", " << e.what;
+        }
+        EXPECT_FALSE(run->pane->cursor().visible) << term << ": the page shows no cursor";
     }
-    EXPECT_FALSE(run->pane->cursor().visible) << "the page shows no cursor";
 }
 
 TEST_F(TerminalViewer, QuitKeysGiveBackThePaneAndTheCursor)
