@@ -518,10 +518,11 @@ TEST_F(TerminalViewer, FailedSearchAndAFullFieldRingTheBell)
     }
 }
 
-// What the terminal receives for one Down: the page moves up a row on the
-// terminal itself and only the row that comes in is written, once; no row is
-// cleared with blanks and then written again.
-TEST_F(TerminalViewer, DownSendsOnlyTheNewRowAndOnlyOnce)
+// What the terminal receives for one Down or Up: the page moves a row on
+// the terminal itself and only the row that comes in is written, once; no
+// row is cleared with blanks and then written again, no other row is sent.
+// The help opened after each key marks where its output ends.
+TEST_F(TerminalViewer, DownAndUpSendOnlyTheNewRowAndOnlyOnce)
 {
     struct Case {
         const char* term;
@@ -532,27 +533,43 @@ TEST_F(TerminalViewer, DownSendsOnlyTheNewRowAndOnlyOnce)
         // tmux erases in the background colour: the row's end is cleared.
         {"screen-256color", 1},
     };
+    struct Step {
+        const char* key;
+        int new_line, new_row;
+        std::vector<int> kept_lines;  // on the screen before and after: not sent
+    };
+    const Step steps[] = {
+        {"Down", 24, 23, {1, 2, 12, 23}},
+        {"Up", 0, 0, {1, 2, 12, 23}},
+    };
     for (const Case& c : cases) {
         RunOptions options;
         options.term = c.term;
         auto run = start(options);
         std::string output = run->path("output").string();
         run->pane->tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(output)));
-        run->pane->keys({"Down"});
-        ASSERT_TRUE(run->wait_for_row(23, line_label(24))) << c.term << ": " << run->row(23);
-        EXPECT_TRUE(run->wait_for_row(0, line_label(1))) << c.term;
-        std::string sent;
-        EXPECT_TRUE(run->pane->wait_until([&] {
-            sent = read_file(output);
-            return sent.find(line_label(24)) != std::string::npos;
-        })) << c.term;
-        EXPECT_EQ(sent.find(line_label(24)), sent.rfind(line_label(24))) << c.term << ": the row went twice";
-        for (int k : {0, 1, 23})
-            EXPECT_EQ(sent.find(line_label(k)), std::string::npos) << c.term << ": row of line " << k << " sent again";
-        EXPECT_EQ(sent.find(std::string(c.longest_blank_run + 1, ' ')), std::string::npos)
-            << c.term << ": blanks sent beyond the new row's own";
-        EXPECT_TRUE(same_colours(run->cell(23, 0), BRIGHT_WHITE, BLUE)) << c.term;
-        EXPECT_TRUE(same_colours(run->cell(24, 0), BLACK, GREY)) << c.term;
+        for (const Step& step : steps) {
+            size_t from = read_file(output).size();
+            run->pane->keys({step.key, "H"});
+            std::string sent;
+            ASSERT_TRUE(run->pane->wait_until([&] {
+                sent = read_file(output);
+                return sent.find("Help line #1", from) != std::string::npos;
+            })) << c.term << " " << step.key;
+            sent = sent.substr(from, sent.find("Help line #1", from) - from);
+            std::string label = line_label(step.new_line);
+            std::string where = std::string(c.term) + " " + step.key;
+            EXPECT_NE(sent.find(label), std::string::npos) << where << ": the new row was not sent";
+            EXPECT_EQ(sent.find(label), sent.rfind(label)) << where << ": the row went twice";
+            for (int k : step.kept_lines)
+                EXPECT_EQ(sent.find(line_label(k)), std::string::npos) << where << ": line " << k << " sent again";
+            EXPECT_EQ(sent.find(std::string(c.longest_blank_run + 1, ' ')), std::string::npos)
+                << where << ": blanks sent beyond the new row's own";
+            EXPECT_EQ(run->row(step.new_row).substr(0, 7), label) << where;
+            EXPECT_TRUE(same_colours(run->cell(step.new_row, 0), BRIGHT_WHITE, BLUE)) << where;
+            run->pane->keys({"Escape"});
+            ASSERT_TRUE(run->wait_for_row(24, TITLE)) << where;
+        }
     }
 }
 
