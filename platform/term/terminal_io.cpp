@@ -65,6 +65,20 @@ const char* capability(const char* name)
     return s == nullptr || s == (const char*)-1 ? nullptr : s;
 }
 
+// A capability written out directly, without its padding ("$<50>" in the
+// vt100's clear), which only terminals of old needed and which would
+// otherwise reach the screen as it stands.
+std::string without_padding(const char* sequence)
+{
+    std::string out;
+    for (const char* p = sequence; *p; ++p) {
+        const char* end = p[0] == '$' && p[1] == '<' ? std::strchr(p, '>') : nullptr;
+        if (end) p = end;
+        else out += *p;
+    }
+    return out;
+}
+
 // ---- failures before the screen is taken --------------------------------
 
 [[noreturn]] void refuse(int status, const char* format, ...)
@@ -93,7 +107,7 @@ void check_terminal()
         refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' is unknown", type);
     bool can_move = capability("cup") != nullptr;
     has_alternate_screen = capability("smcup") != nullptr;
-    if (capability("clear")) clear_sequence = capability("clear");
+    if (capability("clear")) clear_sequence = without_padding(capability("clear"));
     terminal_type = type;
     if (!tigetflag("bce") && inside_tmux()) {
         // tmux erases in the current background colour (back colour
@@ -109,8 +123,8 @@ void check_terminal()
         set_curterm(described);
     }
     if (capability("sc") && capability("rc")) {
-        user_cursor_save = capability("sc");
-        user_cursor_restore = capability("rc");
+        user_cursor_save = without_padding(capability("sc"));
+        user_cursor_restore = without_padding(capability("rc"));
     }
     del_curterm(cur_term);
     if (!can_move) refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' cannot place the cursor", type);

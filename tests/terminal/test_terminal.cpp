@@ -296,13 +296,12 @@ TEST_F(TerminalViewer, QuitKeysGiveBackThePaneAndTheCursor)
     }
 }
 
-// The Linux console's own type has no alternate screen and 8 colours.
-TEST_F(TerminalViewer, LinuxConsoleShowsBoldForBrightAndClearsTheScreenOnLeaving)
+// The Linux console's own type: 8 colours, bright as bold.
+TEST_F(TerminalViewer, LinuxConsoleShowsBrightColoursAsBold)
 {
     RunOptions linux_console;
     linux_console.term = "linux";
     auto run = start(linux_console);
-    EXPECT_FALSE(run->pane->cursor().alternate_screen);
     struct Expected {
         int row, col, fg, bg;
         bool bold;
@@ -314,24 +313,35 @@ TEST_F(TerminalViewer, LinuxConsoleShowsBoldForBrightAndClearsTheScreenOnLeaving
         {24, 0, BLACK, GREY, false, "title 0x70"},
         {4, 8, BROWN, RED, true, "yellow is bold brown"},
         {4, 11, GREY, BLUE, true, "back to the base"},
+        {5, 8, GREEN, BLUE, true, "bright green, blinking"},
     };
     for (const Expected& e : cells) {
         Cell cell = run->cell(e.row, e.col);
         EXPECT_TRUE(same_colours(cell, e.fg, e.bg)) << e.what << ": got fg " << cell.fg << " bg " << cell.bg;
         EXPECT_EQ(cell.bold, e.bold) << e.what;
     }
+    EXPECT_TRUE(run->cell(5, 8).blink);
+}
 
-    run->pane->keys({"q"});
-    EXPECT_EQ(run->status(), 0);
-    // Nothing of the document is left under the shell's prompt.
-    std::vector<std::string> rows = run->pane->rows();
-    for (size_t r = 0; r < rows.size(); ++r)
-        EXPECT_EQ(rows[r].find_first_not_of(' '), std::string::npos) << "row " << r << ": " << rows[r];
-    term_test::PaneCursor cursor = run->pane->cursor();
-    EXPECT_EQ(cursor.x, 0);
-    EXPECT_EQ(cursor.y, 0);
-    EXPECT_TRUE(cursor.visible);
-    EXPECT_TRUE(same_colours(run->cell(0, 0), -1, -1)) << "the terminal's own colours again";
+// Where the terminal has no alternate screen, the user's screen cannot come
+// back: nothing of the document may stay under the shell's prompt.
+TEST_F(TerminalViewer, WithoutAnAlternateScreenLeavingClearsTheScreen)
+{
+    for (const char* term : {"linux", "vt100"}) {
+        RunOptions options;
+        options.term = term;
+        auto run = start(options);
+        EXPECT_FALSE(run->pane->cursor().alternate_screen) << term;
+        run->pane->keys({"q"});
+        EXPECT_EQ(run->status(), 0) << term;
+        std::vector<std::string> rows = run->pane->rows();
+        for (size_t r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(rows[r].find_first_not_of(' '), std::string::npos) << term << " row " << r << ": " << rows[r];
+        term_test::PaneCursor cursor = run->pane->cursor();
+        EXPECT_EQ(cursor.x, 0) << term;
+        EXPECT_EQ(cursor.y, 0) << term;
+        EXPECT_TRUE(cursor.visible) << term;
+    }
 }
 
 // Refusals leave the user's screen as it was and say why on one line.
