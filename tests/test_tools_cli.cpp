@@ -10,6 +10,7 @@
 #include "tests/selfdoc_cli.h"
 #include "tools/files.h"
 #include "tools/image.h"
+#include "tools/source.h"
 
 namespace {
 
@@ -204,13 +205,32 @@ TEST_F(Cli, BuildDumpBuildIsByteIdentical)
     }
 }
 
+namespace {
+
+// A document loaded from bytes named "x", or the problems that stopped it.
+struct Loaded {
+    std::vector<uint8_t> image;
+    std::vector<std::string> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+Loaded load(const std::vector<uint8_t>& bytes)
+{
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document_bytes(bytes, "x", problems);
+    return {image, problems.lines};
+}
+
+Loaded load(const std::string& text) { return load(std::vector<uint8_t>(text.begin(), text.end())); }
+
+}  // namespace
+
 TEST(LoadDocument, TellsSourcesFromImagesByContent)
 {
     std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "abc", "\n");
     std::string source = "title: abc\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n\n";
-    selfdoc::LoadResult from_image = selfdoc::load_document_bytes(image, "x");
-    selfdoc::LoadResult from_source =
-        selfdoc::load_document_bytes(std::vector<uint8_t>(source.begin(), source.end()), "x");
+    Loaded from_image = load(image);
+    Loaded from_source = load(source);
     ASSERT_TRUE(from_image.ok());
     ASSERT_TRUE(from_source.ok());
     EXPECT_EQ(from_image.image, image);
@@ -218,7 +238,7 @@ TEST(LoadDocument, TellsSourcesFromImagesByContent)
     // A damaged image is still taken as an image, so the message is about
     // its checksum rather than about source syntax.
     image[8] ^= 0x20;
-    selfdoc::LoadResult damaged = selfdoc::load_document_bytes(image, "x");
+    Loaded damaged = load(image);
     ASSERT_EQ(damaged.errors.size(), 1u);
     EXPECT_NE(damaged.errors[0].find("x: the checksum fails"), std::string::npos);
 
@@ -228,7 +248,8 @@ TEST(LoadDocument, TellsSourcesFromImagesByContent)
     while (big.size() + 80 <= 55532) big += std::string(79, 'x') + "\n";
     big += std::string(55532 - big.size() - 1, 'y') + "\n";
     ASSERT_EQ(big.size(), 55532u);
-    selfdoc::LoadResult big_source = selfdoc::load_document_bytes(std::vector<uint8_t>(big.begin(), big.end()), "x");
+    Loaded big_source = load(big);
     ASSERT_TRUE(big_source.ok()) << big_source.errors[0];
-    EXPECT_EQ(big_source.image, selfdoc::build_from_source(big, "x").image);
+    selfdoc::Problems problems;
+    EXPECT_EQ(big_source.image, selfdoc::build_from_source(big, "x", problems));
 }

@@ -39,9 +39,9 @@ TEST(ShippedDocuments, HaveTheirFigures)
 {
     for (const Figures& f : SHIPPED) {
         SCOPED_TRACE(f.file);
-        selfdoc::LoadResult doc = selfdoc::load_document(std::string(DOCUMENTS_DIR "/") + f.file);
-        ASSERT_TRUE(doc.ok()) << (doc.errors.empty() ? "" : doc.errors[0]);
-        const std::vector<uint8_t>& image = doc.image;
+        selfdoc::Problems problems;
+        const std::vector<uint8_t> image = selfdoc::load_document(std::string(DOCUMENTS_DIR "/") + f.file, problems);
+        ASSERT_TRUE(problems.empty()) << problems.lines[0];
         selfdoc::ImageLayout l = selfdoc::image_layout(image);
 
         EXPECT_EQ(l.text_attr, 0x1F);

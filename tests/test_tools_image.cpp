@@ -4,7 +4,6 @@
 #include "tools/image.h"
 
 using selfdoc::build_image;
-using selfdoc::check_image;
 using selfdoc::verify_checksum;
 using Bytes = std::vector<uint8_t>;
 
@@ -25,6 +24,14 @@ std::string joined(const std::vector<std::string>& v)
     std::string s;
     for (const std::string& x : v) s += x + "\n";
     return s;
+}
+
+// The checker's problem lines for an image named "i".
+std::vector<std::string> check_image(const Bytes& image)
+{
+    selfdoc::Problems problems;
+    selfdoc::check_image(image, "i", problems);
+    return problems.lines;
 }
 
 }  // namespace

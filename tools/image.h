@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/image_format.h"
+#include "tools/problems.h"
 
 namespace selfdoc {
 
@@ -39,12 +40,12 @@ ImageLayout image_layout(const std::vector<uint8_t>& image);
 // code with its parameter. Stops at LF or NUL.
 int line_cells(const uint8_t* line, size_t len);
 
-// Checks the layout and the rules of a well-formed image: no LF in the title;
-// no code parameter 0x00 or 0x0A; title and body lines at most 80 cells;
-// word_count at least 1 with the covered region inside the image, ending at
-// the body's NUL or its pad byte; the image at most 65,536 bytes. Returns one
-// message per problem ("offset N: ..."), empty when the image is sound. Does
+// Checks the layout and the rules of a well-formed image: no LF in the title
+// (a parameter byte is not an LF); no code parameter 0x00 or 0x0A; title and
+// body lines at most 80 cells; word_count at least 1 with the covered region
+// inside the image, ending at the body's NUL or its pad byte; the image at
+// most 65,536 bytes. Adds one line per problem ("FILE: offset N: ..."). Does
 // not test the checksum.
-std::vector<std::string> check_image(const std::vector<uint8_t>& image);
+void check_image(const std::vector<uint8_t>& image, const std::string& file, Problems& problems);
 
 }  // namespace selfdoc

@@ -3,7 +3,6 @@
 // 2 usage error.
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,16 @@ int usage_error(const std::string& what)
     return EXIT_USAGE;
 }
 
-int refuse(const std::vector<std::string>& errors)
+// About a screenful: the first problems show what is wrong, the rest only
+// how much.
+constexpr size_t PROBLEMS_SHOWN = 20;
+
+int refuse(const selfdoc::Problems& problems)
 {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (size_t i = 0; i < problems.lines.size() && i < PROBLEMS_SHOWN; ++i)
+        std::fprintf(stderr, "%s\n", problems.lines[i].c_str());
+    if (problems.lines.size() > PROBLEMS_SHOWN)
+        std::fprintf(stderr, "... and %zu more\n", problems.lines.size() - PROBLEMS_SHOWN);
     return EXIT_REFUSED;
 }
 
@@ -46,12 +52,11 @@ int cmd_build(const Args& args)
     BuildOptions opt;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-o") {
-            if (i + 1 == args.size()) return usage_error("-o needs a file name");
-            opt.output = args[++i];
-        } else if (a == "--exe") {
-            if (i + 1 == args.size()) return usage_error("--exe needs a file name");
-            opt.exe = args[++i];
+        if (a == "-o" || a == "--exe") {
+            std::string& target = a == "-o" ? opt.output : opt.exe;
+            if (i + 1 == args.size()) return usage_error(a + " needs a file name");
+            if (!target.empty()) return usage_error(a + " is given twice");
+            target = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
             return usage_error("build: unknown option '" + a + "'");
         } else if (opt.input.empty()) {
@@ -64,27 +69,17 @@ int cmd_build(const Args& args)
     if (opt.output.empty() && opt.exe.empty())
         return usage_error("build needs an output file: -o IMAGE or --exe PROGRAM.EXE");
 
-    selfdoc::LoadResult doc = selfdoc::load_document(opt.input);
-    if (!doc.ok()) return refuse(doc.errors);
-    // The program is made before anything is written, so a document too large
-    // for it leaves no file behind.
-    std::vector<uint8_t> program;
-    if (!opt.exe.empty()) {
-        try {
-            program = selfdoc::build_exe(selfdoc::dos_viewer_binary(), doc.image);
-        } catch (const std::exception& e) {
-            return refuse({opt.input + ": " + e.what()});
-        }
-    }
-    if (!opt.output.empty()) {
-        std::string error = selfdoc::write_file_atomic(opt.output, doc.image);
-        if (!error.empty()) return refuse({error});
-    }
-    if (!opt.exe.empty()) {
-        std::string error = selfdoc::write_file_atomic(opt.exe, program);
-        if (!error.empty()) return refuse({error});
-    }
-    return 0;
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document(opt.input, problems);
+    if (!problems.empty()) return refuse(problems);
+    // Both outputs are made before anything is written: a document too
+    // large for the program leaves no image behind either.
+    std::vector<selfdoc::Output> outputs;
+    if (!opt.output.empty()) outputs.push_back({opt.output, image});
+    if (!opt.exe.empty())
+        outputs.push_back({opt.exe, selfdoc::build_exe(selfdoc::dos_viewer_binary(), image, opt.input, problems)});
+    if (problems.empty()) selfdoc::write_outputs(outputs, problems);
+    return problems.empty() ? 0 : refuse(problems);
 }
 
 // ---------------------------------------------------------------- dump
@@ -93,12 +88,13 @@ int cmd_dump(const Args& args)
 {
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
         return usage_error("dump takes one document file");
-    selfdoc::LoadResult doc = selfdoc::load_document(args[0]);
-    if (!doc.ok()) return refuse(doc.errors);
-    std::string text = selfdoc::dump_source(doc.image);
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document(args[0], problems);
+    if (!problems.empty()) return refuse(problems);
+    std::string text = selfdoc::dump_source(image);
     std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0) return refuse({"selfdoc: cannot write the source to standard output"});
-    return 0;
+    if (std::fflush(stdout) != 0) problems.add("selfdoc", "cannot write the source to standard output");
+    return problems.empty() ? 0 : refuse(problems);
 }
 
 // ---------------------------------------------------------------- view
@@ -109,9 +105,10 @@ int cmd_view(const Args& args)
 {
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
         return usage_error("view takes one document file");
-    selfdoc::LoadResult doc = selfdoc::load_document(args[0]);
-    if (!doc.ok()) return refuse(doc.errors);
-    run_terminal_viewer(doc.image);
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document(args[0], problems);
+    if (!problems.empty()) return refuse(problems);
+    run_terminal_viewer(image);
 }
 
 // ---------------------------------------------------------------- render
