@@ -149,6 +149,11 @@ TEST(SourceFormat, BodyTranslation)
 
 TEST(SourceFormat, HeaderFields)
 {
+    // A "---" line without its newline ends the file: the body is empty.
+    Built bare = build("title: t\ntext: 1F\nstatus: 70\nhighlight: 70\n---", "b.sdoc");
+    ASSERT_TRUE(bare.ok()) << joined(bare.errors);
+    EXPECT_EQ(bare.image, selfdoc::build_image(0x1F, 0x70, 0x70, "t", ""));
+
     Built r = build(
         "highlight: 4e\nstatus:   07  \ntitle:   two blanks, {attr 9F}■{{\ntext: 1F\n---\n", "h.sdoc");
     ASSERT_TRUE(r.ok()) << joined(r.errors);

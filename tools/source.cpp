@@ -268,6 +268,7 @@ bool read_header(const std::string& text, size_t& pos, size_t& line, SourceReade
 // The body: the rest of the file, verbatim; each newline is an LF.
 void read_body(const std::string& text, size_t pos, size_t line, SourceReader& reader, Source& src)
 {
+    if (pos > text.size()) return;  // the "---" line ends the file: no body line at all
     for (;; ++line) {
         size_t eol = text.find('\n', pos);
         bool has_lf = eol != std::string::npos;
