@@ -390,6 +390,13 @@ TEST_F(Cli, EchoedInputHasItsControlCharactersSpelledOut)
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message);
         for (char ch : r.err) EXPECT_TRUE(ch == '\n' || uint8_t(ch) >= 0x20) << r.err;
     }
+    // A command or option typed with an escape sequence in it.
+    for (const char* args : {"\"$(printf 'fr\\033[2Job')\"", "build doc.sdoc \"$(printf -- '-\\033[2J')\""}) {
+        CliResult r = selfdoc(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("U+001B[2J"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+    }
 }
 
 // -o replaces a regular file atomically; through a symlink it writes the

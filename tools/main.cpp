@@ -58,7 +58,7 @@ int cmd_build(const Args& args)
             if (!target.empty()) return usage_error(a + " is given twice");
             target = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("build: unknown option '" + a + "'");
+            return usage_error("build: unknown option '" + selfdoc::escaped(a) + "'");
         } else if (opt.input.empty()) {
             opt.input = a;
         } else {
@@ -225,5 +225,5 @@ int main(int argc, char** argv)
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") return print_help();
     for (const Command& c : COMMANDS)
         if (args[0] == c.name) return c.run(Args(args.begin() + 1, args.end()));
-    return usage_error("unknown command '" + args[0] + "'");
+    return usage_error("unknown command '" + selfdoc::escaped(args[0]) + "'");
 }
