@@ -1,7 +1,7 @@
 // The viewer on the virtual PC with random keys, on any image the checks
-// accept. AddressSanitizer stops a read outside the image (the virtual PC
-// holds exactly its bytes); a cell written outside the 80x25 screen lands in
-// the other video segment's cells, which must stay untouched.
+// accept. The virtual PC throws on a read outside the image (uncaught here,
+// so it ends the run as a crash); a cell written outside the 80x25 screen
+// lands in the other video segment's cells, which must stay untouched.
 //
 // Input: one byte (bit 7: monochrome, bits 0-6: the number of keys), the
 // keys one byte each, the three attributes, the title up to a NUL, then the
