@@ -469,6 +469,8 @@ TEST_F(Cli, SaysWhatAFileIsWhenItIsNoDocument)
     mz.resize(32, 0);
     for (uint8_t b : {0xB8, 0x00, 0x4C, 0xCD, 0x21}) mz.push_back(b);
     mz.resize(64, 0);
+    std::vector<uint8_t> intro = read_bytes(DOCUMENTS_DIR "/intro.img");
+    ASSERT_GT(intro.size(), 100u);
     struct Case {
         const char* name;
         std::string bytes;
@@ -477,12 +479,16 @@ TEST_F(Cli, SaysWhatAFileIsWhenItIsNoDocument)
         {"bom.sdoc", "\xEF\xBB\xBF" + HEADER + body, ""},
         {"cut.img", std::string(image.begin(), image.begin() + 20),
          "cut.img: a document image cut short: it has 20 bytes, its header needs " + std::to_string(image.size()) + "\n"},
+        {"intro100.img", std::string(intro.begin(), intro.begin() + 100),
+         "intro100.img: a document image cut short: it has 100 bytes, its header needs " +
+             std::to_string(intro.size()) + "\n"},
+        {"/bin/ls", "", "/bin/ls: neither a document source (it holds NUL bytes, so it is not text) nor a document image\n"},
         {"binary", elf, "binary: neither a document source (it holds NUL bytes, so it is not text) nor a document image\n"},
         {"other.exe", std::string(mz.begin(), mz.end()), "other.exe: a DOS program without a document image: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        spit(dir + "/" + c.name, c.bytes);
+        if (c.name[0] != '/') spit(dir + "/" + c.name, c.bytes);
         CliResult dump = selfdoc(std::string("dump ") + c.name);
         CliResult build = selfdoc(std::string("build ") + c.name + " -o out.img");
         if (c.err.empty()) {

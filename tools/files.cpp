@@ -15,8 +15,6 @@
 
 namespace selfdoc {
 
-const size_t MAX_INPUT_BYTES = 8 * size_t{MAX_IMAGE_BYTES};
-
 namespace {
 
 std::string reason() { return std::strerror(errno); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/image_format.h"
 #include "tools/problems.h"
 
 namespace selfdoc {
@@ -13,7 +14,7 @@ namespace selfdoc {
 // The largest file the tool reads. A source may spell one image byte in up
 // to five characters ({x0D}, a code as {attr 1F}), so the source of the
 // largest image stays well below eight times its size.
-extern const size_t MAX_INPUT_BYTES;  // 8 times the largest image
+constexpr size_t MAX_INPUT_BYTES = 8 * size_t{MAX_IMAGE_BYTES};
 
 // Reads a whole file of at most MAX_INPUT_BYTES, reading no more than one
 // byte past that limit (so /dev/zero is refused at once).
