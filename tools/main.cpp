@@ -120,10 +120,12 @@ int cmd_render(const Args& args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-o" || a == "--keys") {
+            std::string& value = a == "-o" ? output : keys_text;
             if (i + 1 == args.size()) return usage_error(a + " needs a value");
-            (a == "-o" ? output : keys_text) = args[++i];
+            if (!value.empty()) return usage_error(a + " is given twice");
+            value = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("render: unknown option '" + a + "'");
+            return usage_error("render: unknown option '" + selfdoc::escaped(a) + "'");
         } else if (input.empty()) {
             input = a;
         } else {
@@ -132,23 +134,17 @@ int cmd_render(const Args& args)
     }
     if (input.empty()) return usage_error("render needs a document file");
     if (output.empty()) return usage_error("render needs an output file: -o PAGE.png");
-    std::vector<vpc::Key> keys;
-    std::string error;
-    if (!selfdoc::parse_keys(keys_text, keys, error)) return usage_error(error);
+    selfdoc::Problems problems;
+    std::vector<vpc::Key> keys = selfdoc::parse_keys(keys_text, problems);
+    if (!problems.empty()) return usage_error(problems.lines[0]);
 
-    selfdoc::LoadResult doc = selfdoc::load_document(input);
-    if (!doc.ok()) return refuse(doc.errors);
-    vpc::Cells cells;
-    if (!selfdoc::screen_after_keys(doc.image, keys, cells, error)) return refuse({input + ": " + error});
-    std::vector<uint8_t> png;
-    try {
-        png = selfdoc::screen_png(cells);
-    } catch (const std::exception& e) {
-        return refuse({std::string("selfdoc: ") + e.what()});
-    }
-    error = selfdoc::write_file_atomic(output, png);
-    if (!error.empty()) return refuse({error});
-    return 0;
+    std::vector<uint8_t> image = selfdoc::load_document(input, problems);
+    if (!problems.empty()) return refuse(problems);
+    vpc::Cells cells = selfdoc::screen_after_keys(image, keys, input, problems);
+    if (!problems.empty()) return refuse(problems);
+    std::vector<uint8_t> png = selfdoc::screen_png(cells, problems);
+    if (problems.empty()) selfdoc::write_outputs({{output, png}}, problems);
+    return problems.empty() ? 0 : refuse(problems);
 }
 
 // ---------------------------------------------------------------- html
@@ -161,9 +157,10 @@ int cmd_html(const Args& args)
         const std::string& a = args[i];
         if (a == "-o") {
             if (i + 1 == args.size()) return usage_error("-o needs a file name");
+            if (!output.empty()) return usage_error("-o is given twice");
             output = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("html: unknown option '" + a + "'");
+            return usage_error("html: unknown option '" + selfdoc::escaped(a) + "'");
         } else if (input.empty()) {
             input = a;
         } else {
@@ -173,17 +170,14 @@ int cmd_html(const Args& args)
     if (input.empty()) return usage_error("html needs a document file");
     if (output.empty()) return usage_error("html needs an output file: -o PAGE.html");
 
-    selfdoc::LoadResult doc = selfdoc::load_document(input);
-    if (!doc.ok()) return refuse(doc.errors);
-    std::string page;
-    try {
-        page = selfdoc::document_html(selfdoc::document_cells(doc.image));
-    } catch (const std::exception& e) {
-        return refuse({input + ": " + e.what()});
-    }
-    std::string error = selfdoc::write_file_atomic(output, std::vector<uint8_t>(page.begin(), page.end()));
-    if (!error.empty()) return refuse({error});
-    return 0;
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document(input, problems);
+    if (!problems.empty()) return refuse(problems);
+    selfdoc::DocumentCells cells = selfdoc::document_cells(image, input, problems);
+    if (!problems.empty()) return refuse(problems);
+    std::string page = selfdoc::document_html(cells);
+    selfdoc::write_outputs({{output, std::vector<uint8_t>(page.begin(), page.end())}}, problems);
+    return problems.empty() ? 0 : refuse(problems);
 }
 
 // ---------------------------------------------------------------- table
