@@ -11,15 +11,14 @@
 #include <string>
 
 #include "platform/key_codes.h"
-#include "tests/machine.h"
-#include "tests/virtual_pc.h"
+#include "platform/vpc/virtual_pc.h"
 #include "tools/image.h"
 
 namespace {
 
 const uint8_t SHIFT = 0x01;
 
-const machine::Key NAMED_KEYS[] = {
+const vpc::Key NAMED_KEYS[] = {
     {KEY_CODE_UP},         {KEY_CODE_DOWN},         {KEY_CODE_UP, SHIFT},    {KEY_CODE_DOWN, SHIFT},
     {KEY_CODE_PAGE_UP},    {KEY_CODE_PAGE_DOWN},    {KEY_CODE_HOME},         {KEY_CODE_END},
     {KEY_CODE_LEFT},       {KEY_CODE_RIGHT},        {KEY_CODE_INSERT},       {KEY_CODE_DELETE},
@@ -30,7 +29,7 @@ const size_t NAMED = sizeof NAMED_KEYS / sizeof NAMED_KEYS[0];
 
 // A printable character stands for itself (S, C, H, P, letters to search
 // for); any other byte picks a named key.
-machine::Key key_of(uint8_t b)
+vpc::Key key_of(uint8_t b)
 {
     if (b >= 0x20 && b < 0x7F) return {b};
     return NAMED_KEYS[b % NAMED];
@@ -46,7 +45,7 @@ std::string part(const uint8_t* data, size_t size, size_t& pos)
     return s;
 }
 
-bool all_zero(const std::array<uint8_t, 4000>& cells)
+bool all_zero(const vpc::Cells& cells)
 {
     for (uint8_t c : cells)
         if (c) return false;
@@ -58,11 +57,11 @@ bool all_zero(const std::array<uint8_t, 4000>& cells)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    machine::RunOptions options;
+    vpc::RunOptions options;
     options.monochrome = data[0] & 0x80;
     size_t key_count = data[0] & 0x7F, pos = 1;
     if (size < pos + key_count + 3) return 0;
-    std::vector<machine::Key> keys;
+    std::vector<vpc::Key> keys;
     for (size_t i = 0; i < key_count; ++i) keys.push_back(key_of(data[pos++]));
     uint8_t text = data[pos], status = data[pos + 1], highlight = data[pos + 2];
     pos += 3;
@@ -75,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     selfdoc::check_image(image, "f", problems);
     if (!problems.empty()) return 0;
 
-    machine::Outcome out = machine::virtual_pc().run(image, keys, options);
+    vpc::Outcome out = vpc::run(image, keys, options);
     if (!all_zero(options.monochrome ? out.colour : out.mono)) std::abort();
-    if (out.cursor_position != machine::USER_CURSOR_POSITION && out.exit_status) std::abort();
+    if (out.cursor_position != vpc::USER_CURSOR_POSITION && out.exit_status) std::abort();
     return 0;
 }
