@@ -196,7 +196,7 @@ std::vector<uint8_t> load_image(const std::vector<uint8_t>& bytes, const std::st
     if (!verify_checksum(bytes)) {
         char s[96];
         std::snprintf(s, sizeof s, "the checksum fails (stored 0x%04X, the covered words sum to 0x%04X): the image is damaged",
-                      unsigned(read_le16(&bytes[HEADER_CHECKSUM])), unsigned(image_sum(bytes)));
+                      unsigned(read_le16(&bytes[HEADER_CHECKSUM])), unsigned(image_sum(bytes).value_or(0)));
         problems.add(path, s);
     }
     return problems.lines.size() == before ? bytes : std::vector<uint8_t>{};

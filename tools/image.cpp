@@ -90,17 +90,17 @@ std::vector<uint8_t> build_image(uint8_t text_attr, uint8_t status_attr, uint8_t
     size_t words = (image.size() - 4) / 2;
     image[2] = static_cast<uint8_t>(words);
     image[3] = static_cast<uint8_t>(words >> 8);
-    long sum = image_sum(image);
+    uint16_t sum = *image_sum(image);
     image[0] = static_cast<uint8_t>(sum);
     image[1] = static_cast<uint8_t>(sum >> 8);
     return image;
 }
 
-long image_sum(const std::vector<uint8_t>& image)
+std::optional<uint16_t> image_sum(const std::vector<uint8_t>& image)
 {
-    if (image.size() < 4) return -1;
-    size_t end = 4 + 2 * size_t(read_le16(&image[2]));
-    if (end > image.size()) return -1;
+    if (image.size() < CHECKSUM_FROM) return std::nullopt;
+    size_t end = CHECKSUM_FROM + 2 * size_t(read_le16(&image[HEADER_WORD_COUNT]));
+    if (end > image.size()) return std::nullopt;
     uint16_t sum = 0;
     for (size_t i = 4; i < end; i += 2) sum = static_cast<uint16_t>(sum + read_le16(&image[i]));
     return sum;
@@ -108,8 +108,8 @@ long image_sum(const std::vector<uint8_t>& image)
 
 bool verify_checksum(const std::vector<uint8_t>& image)
 {
-    long sum = image_sum(image);
-    return sum >= 0 && sum == read_le16(&image[0]);
+    std::optional<uint16_t> sum = image_sum(image);
+    return sum && *sum == read_le16(&image[HEADER_CHECKSUM]);
 }
 
 ImageLayout image_layout(const std::vector<uint8_t>& image)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ namespace selfdoc {
 std::vector<uint8_t> build_image(uint8_t text_attr, uint8_t status_attr, uint8_t highlight_attr,
                                  const std::string& title, const std::string& body);
 
-// The 16-bit sum of the word_count words from offset 4, or -1 when the image
+// The 16-bit sum of the word_count words from offset 4; none when the image
 // is too short to hold its header or the covered region reaches past its end.
-long image_sum(const std::vector<uint8_t>& image);
+std::optional<uint16_t> image_sum(const std::vector<uint8_t>& image);
 
 // True when the image's covered region lies inside it and sums to checksum.
 bool verify_checksum(const std::vector<uint8_t>& image);
