@@ -9,6 +9,7 @@
 
 #include "platform/key_codes.h"
 #include "tests/simulator.h"
+#include "tests/selfdoc_cli.h"
 #include "tools/exe.h"
 #include "tools/image.h"
 
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
     size_t large = room / 4096 * 4096, small = 4096;
     std::vector<uint8_t> viewer_bin = selfdoc::dos_viewer_binary();
     auto program = [&](size_t body) {
-        return selfdoc::build_exe(viewer_bin, selfdoc::build_image(0x1F, 0x70, 0x70, "Benchmark", text_body(body)));
+        return program_for(viewer_bin, selfdoc::build_image(0x1F, 0x70, 0x70, "Benchmark", text_body(body)));
     };
     uint64_t search_large = search_instructions(program(large));
     uint64_t search_small = search_instructions(program(small));

@@ -7,6 +7,24 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/exe.h"
+
+std::vector<uint8_t> program_for(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image)
+{
+    selfdoc::Problems problems;
+    std::vector<uint8_t> exe = selfdoc::build_exe(viewer, image, "image", problems);
+    for (const std::string& line : problems.lines) ADD_FAILURE() << line;
+    return exe;
+}
+
+std::vector<uint8_t> image_in_program(const std::vector<uint8_t>& exe)
+{
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::extract_image(exe, "program", problems);
+    for (const std::string& line : problems.lines) ADD_FAILURE() << line;
+    return image;
+}
+
 std::vector<uint8_t> read_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// The DOS program for a document image, and the image inside a program, for
+// input a test knows to be sound: any problem fails the test.
+std::vector<uint8_t> program_for(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image);
+std::vector<uint8_t> image_in_program(const std::vector<uint8_t>& exe);
+
 // The bytes of a file; a missing file fails the test.
 std::vector<uint8_t> read_bytes(const std::string& path);
 std::string read_text(const std::string& path);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "document/image_format.h"
+#include "tests/selfdoc_cli.h"
 #include "tools/exe.h"
 
 namespace machine {
@@ -503,7 +504,7 @@ uint16_t header_word(const std::vector<uint8_t>& exe, size_t offset)
 
 Outcome Simulator::run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, const RunOptions& options)
 {
-    return run_exe(selfdoc::build_exe(selfdoc::dos_viewer_binary(), image), keys, options);
+    return run_exe(program_for(selfdoc::dos_viewer_binary(), image), keys, options);
 }
 
 // Loads the program as DOS does: PSP, load module right behind it,

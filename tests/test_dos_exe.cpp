@@ -56,7 +56,7 @@ void expect_layout(const std::vector<uint8_t>& exe, const std::vector<uint8_t>& 
     EXPECT_EQ(word(exe, 16), 256u) << "SP";
     EXPECT_EQ(exe.size(), stack_at + 256) << "the stack is the end of the file";
     EXPECT_TRUE(all_zero(exe, image_at + image.size(), exe.size())) << "fill after the image and the stack";
-    EXPECT_EQ(selfdoc::extract_image(exe), image);
+    EXPECT_EQ(image_in_program(exe), image);
 }
 
 // An image of exactly `bytes` bytes (the body is filler).
@@ -73,7 +73,7 @@ TEST(DosExe, LayoutForEveryPaddingOfTheImage)
     for (size_t size : {32u, 34u, 46u, 1024u, 1026u}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> image = image_of_size(size);
-        expect_layout(selfdoc::build_exe(selfdoc::dos_viewer_binary(), image), selfdoc::dos_viewer_binary(), image);
+        expect_layout(program_for(selfdoc::dos_viewer_binary(), image), selfdoc::dos_viewer_binary(), image);
     }
 }
 
@@ -94,29 +94,29 @@ TEST(DosExe, RefusesAProgramBeyondOneSegment)
     std::vector<uint8_t> viewer = selfdoc::dos_viewer_binary();
     size_t largest = 65536 - 256 - paragraph_up(viewer.size());
     std::vector<uint8_t> fits(largest, 0), too_large(largest + 1, 0);
-    EXPECT_EQ(selfdoc::build_exe(viewer, fits).size(), 32u + 65536u);
-    try {
-        selfdoc::build_exe(viewer, too_large);
-        FAIL() << "an image of " << too_large.size() << " bytes was accepted";
-    } catch (const std::runtime_error& e) {
-        std::string message = e.what();
-        EXPECT_NE(message.find("program too large"), std::string::npos) << message;
-        EXPECT_NE(message.find("viewer " + std::to_string(viewer.size()) + " bytes"), std::string::npos) << message;
-        EXPECT_NE(message.find("image " + std::to_string(too_large.size()) + " bytes"), std::string::npos) << message;
-        EXPECT_NE(message.find("65552 bytes"), std::string::npos) << message;  // the next paragraph
-    }
+    EXPECT_EQ(program_for(viewer, fits).size(), 32u + 65536u);
+    selfdoc::Problems problems;
+    EXPECT_TRUE(selfdoc::build_exe(viewer, too_large, "doc", problems).empty());
+    ASSERT_EQ(problems.lines.size(), 1u) << "an image of " << too_large.size() << " bytes was accepted";
+    std::string message = problems.lines[0];
+    EXPECT_EQ(message.rfind("doc: program too large", 0), 0u) << message;
+    EXPECT_NE(message.find("viewer " + std::to_string(viewer.size()) + " bytes"), std::string::npos) << message;
+    EXPECT_NE(message.find("image " + std::to_string(too_large.size()) + " bytes"), std::string::npos) << message;
+    EXPECT_NE(message.find("65552 bytes"), std::string::npos) << message;  // the next paragraph
 }
 
 TEST(DosExe, RefusesAViewerThatMisplacesTheImage)
 {
     std::vector<uint8_t> viewer = selfdoc::dos_viewer_binary();
     viewer[selfdoc::VIEWER_IMAGE_PARAGRAPH_OFFSET] += 1;
-    EXPECT_THROW(selfdoc::build_exe(viewer, image_of_size(32)), std::runtime_error);
+    selfdoc::Problems problems;
+    EXPECT_TRUE(selfdoc::build_exe(viewer, image_of_size(32), "doc", problems).empty());
+    EXPECT_EQ(problems.lines.size(), 1u);
 }
 
 TEST(DosExe, ReadingBackRefusesDamagedFiles)
 {
-    std::vector<uint8_t> good = selfdoc::build_exe(selfdoc::dos_viewer_binary(), image_of_size(64));
+    std::vector<uint8_t> good = program_for(selfdoc::dos_viewer_binary(), image_of_size(64));
     size_t image_at = 32 + paragraph_up(selfdoc::dos_viewer_binary().size());
     struct Case {
         const char* name;
@@ -134,18 +134,17 @@ TEST(DosExe, ReadingBackRefusesDamagedFiles)
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> exe = good;
         c.damage(exe, image_at);
-        try {
-            selfdoc::extract_image(exe);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        selfdoc::Problems problems;
+        EXPECT_TRUE(selfdoc::extract_image(exe, "x.exe", problems).empty());
+        ASSERT_EQ(problems.lines.size(), 1u) << "accepted";
+        EXPECT_EQ(problems.lines[0].rfind("x.exe: a DOS program without a document image: ", 0), 0u) << problems.lines[0];
+        EXPECT_NE(problems.lines[0].find(c.message), std::string::npos) << problems.lines[0];
     }
 }
 
 TEST(DosExe, OnlyAWholeMzFileIsAProgram)
 {
-    std::vector<uint8_t> exe = selfdoc::build_exe(selfdoc::dos_viewer_binary(), image_of_size(64));
+    std::vector<uint8_t> exe = program_for(selfdoc::dos_viewer_binary(), image_of_size(64));
     EXPECT_TRUE(selfdoc::is_exe(exe));
     std::string text = "MZ is how this source text happens to begin, and it goes on for a while.\n";
     EXPECT_FALSE(selfdoc::is_exe(std::vector<uint8_t>(text.begin(), text.end())));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/simulator.h"
+#include "tests/selfdoc_cli.h"
 #include "tools/exe.h"
 #include "tools/image.h"
 
@@ -18,7 +19,7 @@ std::vector<uint8_t> program(std::vector<uint8_t> code)
     size_t paragraph = (viewer.size() + 15) / 16;
     viewer[2] = static_cast<uint8_t>(paragraph);
     viewer[3] = static_cast<uint8_t>(paragraph >> 8);
-    return selfdoc::build_exe(viewer, selfdoc::build_image(0x1F, 0x70, 0x70, "T", "\n"));
+    return program_for(viewer, selfdoc::build_image(0x1F, 0x70, 0x70, "T", "\n"));
 }
 
 const std::vector<uint8_t> EXIT = {0xB8, 0x00, 0x4C, 0xCD, 0x21};  // mov ax, 4C00h; int 21h

@@ -47,7 +47,7 @@ void expect_untouched(const Simulator& pc, const Outcome& out)
 TEST(DosStart, InstallsItsErrorHandlerAndPutsTheUsersBack)
 {
     Simulator pc;
-    std::vector<uint8_t> exe = selfdoc::build_exe(selfdoc::dos_viewer_binary(), small_image());
+    std::vector<uint8_t> exe = program_for(selfdoc::dos_viewer_binary(), small_image());
     Outcome running = pc.run_exe(exe, {});
     ASSERT_EQ(pc.report().vector_sets.size(), 1u);
     Vector handler = pc.report().vector_sets[0];
@@ -230,7 +230,7 @@ TEST(DosStart, ShippedProgramsShowTheirFirstPage)
     for (std::string name : {"INTRO", "NOTES"}) {
         SCOPED_TRACE(name);
         std::vector<uint8_t> exe = read_bytes(DOS_BUILD_DIR "/" + name + ".EXE");
-        std::vector<uint8_t> image = selfdoc::extract_image(exe);
+        std::vector<uint8_t> image = image_in_program(exe);
         std::string title(reinterpret_cast<const char*>(image.data()) + 7);
         Simulator pc;
         Outcome first = pc.run_exe(exe, {});

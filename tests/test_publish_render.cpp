@@ -64,9 +64,9 @@ protected:
     {
         SelfdocCli::SetUp();
         std::ofstream(dir + "/doc.sdoc", std::ios::binary) << SOURCE;
-        selfdoc::LoadResult doc = selfdoc::load_document(dir + "/doc.sdoc");
-        ASSERT_TRUE(doc.ok());
-        image = doc.image;
+        selfdoc::Problems problems;
+        image = selfdoc::load_document(dir + "/doc.sdoc", problems);
+        ASSERT_TRUE(problems.empty());
     }
     std::vector<uint8_t> image;
 };

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <fstream>
 
 #include "tests/selfdoc_cli.h"
 #include "tools/files.h"
 #include "tools/image.h"
+#include "tools/source.h"
 
 namespace {
 
@@ -124,6 +129,7 @@ TEST_F(Cli, DumpRefusesDamagedImages)
     } cases[] = {
         {bad_sum, "doc.img: the checksum fails (stored 0x3EF1, the covered words sum to 0x1EF1): the image is damaged\n"},
         {lf_param, "doc.img: offset 12: a code in the body has the parameter 0x0A\n"},
+        {selfdoc::build_image(0x1F, 0x70, 0x70, "\x01\x02\nT", "\n"), "doc.img: offset 9: LF in the title\n"},
     };
     for (const Case& c : cases) {
         spit(dir + "/doc.img", std::string(c.image.begin(), c.image.end()));
@@ -145,6 +151,7 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
     const char* cases[] = {
         "", "frob", "build", "build doc.sdoc", "build -o x.img", "build doc.sdoc -o",
         "build doc.sdoc other.sdoc -o x.img", "build doc.sdoc -o x.img --fast", "dump", "dump a b",
+        "build doc.sdoc -o a.img -o b.img", "build doc.sdoc --exe A.EXE -o a.img --exe B.EXE",
     };
     for (const char* args : cases) {
         CliResult r = selfdoc(args);
@@ -204,13 +211,32 @@ TEST_F(Cli, BuildDumpBuildIsByteIdentical)
     }
 }
 
+namespace {
+
+// A document loaded from bytes named "x", or the problems that stopped it.
+struct Loaded {
+    std::vector<uint8_t> image;
+    std::vector<std::string> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+Loaded load(const std::vector<uint8_t>& bytes)
+{
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document_bytes(bytes, "x", problems);
+    return {image, problems.lines};
+}
+
+Loaded load(const std::string& text) { return load(std::vector<uint8_t>(text.begin(), text.end())); }
+
+}  // namespace
+
 TEST(LoadDocument, TellsSourcesFromImagesByContent)
 {
     std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "abc", "\n");
     std::string source = "title: abc\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n\n";
-    selfdoc::LoadResult from_image = selfdoc::load_document_bytes(image, "x");
-    selfdoc::LoadResult from_source =
-        selfdoc::load_document_bytes(std::vector<uint8_t>(source.begin(), source.end()), "x");
+    Loaded from_image = load(image);
+    Loaded from_source = load(source);
     ASSERT_TRUE(from_image.ok());
     ASSERT_TRUE(from_source.ok());
     EXPECT_EQ(from_image.image, image);
@@ -218,7 +244,7 @@ TEST(LoadDocument, TellsSourcesFromImagesByContent)
     // A damaged image is still taken as an image, so the message is about
     // its checksum rather than about source syntax.
     image[8] ^= 0x20;
-    selfdoc::LoadResult damaged = selfdoc::load_document_bytes(image, "x");
+    Loaded damaged = load(image);
     ASSERT_EQ(damaged.errors.size(), 1u);
     EXPECT_NE(damaged.errors[0].find("x: the checksum fails"), std::string::npos);
 
@@ -228,7 +254,255 @@ TEST(LoadDocument, TellsSourcesFromImagesByContent)
     while (big.size() + 80 <= 55532) big += std::string(79, 'x') + "\n";
     big += std::string(55532 - big.size() - 1, 'y') + "\n";
     ASSERT_EQ(big.size(), 55532u);
-    selfdoc::LoadResult big_source = selfdoc::load_document_bytes(std::vector<uint8_t>(big.begin(), big.end()), "x");
+    Loaded big_source = load(big);
     ASSERT_TRUE(big_source.ok()) << big_source.errors[0];
-    EXPECT_EQ(big_source.image, selfdoc::build_from_source(big, "x").image);
+    selfdoc::Problems problems;
+    EXPECT_EQ(big_source.image, selfdoc::build_from_source(big, "x", problems));
+}
+
+namespace {
+
+std::vector<uint8_t> from_hex(const std::string& hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+void spit_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    spit(path, std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+// An LF in the title right after a code whose parameter happens to be 0x01
+// or 0x02 is still an LF: the viewer would start the body there.
+TEST_F(Cli, AnLfInTheTitleAfterACodeParameterIsRefused)
+{
+    const std::vector<uint8_t> image =
+        from_hex("e78b10001f707002010a5400626f6479206c696e65206f6e650a6c696e652074776f0a00");
+    ASSERT_TRUE(selfdoc::verify_checksum(image));
+    spit_bytes(dir + "/doc.img", image);
+    for (const char* args : {"dump doc.img", "build doc.img --exe DOC.EXE", "view doc.img"}) {
+        CliResult r = selfdoc(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.err, "doc.img: offset 9: LF in the title\n") << args;
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"doc.img"});
+}
+
+// Input larger than any document is refused in one line, however it comes;
+// the limit still takes the largest source a valid image dumps to.
+TEST_F(Cli, InputLargerThanAnyDocumentIsRefusedInOneLine)
+{
+    const std::string limit = std::to_string(selfdoc::MAX_INPUT_BYTES);
+    CliResult zero = selfdoc("dump /dev/zero");
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_EQ(zero.err, "/dev/zero: larger than " + limit + " bytes: no document source or image is that large\n");
+    spit(dir + "/big.sdoc", HEADER + std::string(selfdoc::MAX_INPUT_BYTES + 1 - HEADER.size(), 'x'));
+    CliResult big = selfdoc("build big.sdoc -o big.img");
+    EXPECT_EQ(big.status, 1);
+    EXPECT_EQ(big.err, "big.sdoc: larger than " + limit + " bytes: no document source or image is that large\n");
+
+    // Every byte a CR, written {x0D}: five characters for each image byte.
+    std::string body;
+    while (body.size() + 81 <= 65527) body += std::string(80, '\r') + "\n";
+    body += std::string(65527 - body.size(), '\r');
+    std::vector<uint8_t> largest = selfdoc::build_image(0x1F, 0x70, 0x70, "", body);
+    ASSERT_EQ(largest.size(), 65536u);
+    spit_bytes(dir + "/largest.img", largest);
+    CliResult dump = selfdoc("dump largest.img");
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_GT(dump.out.size(), 320000u);
+    spit(dir + "/largest.sdoc", dump.out);
+    CliResult again = selfdoc("build largest.sdoc -o again.img");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(read_bytes(dir + "/again.img"), largest);
+}
+
+TEST_F(Cli, AtMostAScreenfulOfProblemsThenHowManyMore)
+{
+    std::string body;
+    for (int i = 0; i < 1000; ++i) body += "{bad}\n";
+    spit(dir + "/doc.sdoc", HEADER + body);
+    CliResult r = selfdoc("build doc.sdoc -o doc.img");
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(r.err.substr(at, nl - at));
+    ASSERT_EQ(lines.size(), 21u) << r.err;
+    EXPECT_EQ(lines[0].rfind("doc.sdoc:6:1: unknown markup {bad}", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[19].rfind("doc.sdoc:25:1: unknown markup {bad}", 0), 0u) << lines[19];
+    EXPECT_EQ(lines[20], "... and 980 more");
+}
+
+TEST_F(Cli, BuildWritesBothOutputsOrNeither)
+{
+    spit(dir + "/doc.sdoc", HEADER + "\n");
+    spit(dir + "/old.img", "previous image");
+    spit(dir + "/OLD.EXE", "previous program");
+    const char* cases[] = {
+        "build doc.sdoc -o old.img --exe missing_dir/X.EXE",
+        "build doc.sdoc --exe OLD.EXE -o missing_dir/x.img",
+        "build doc.sdoc -o new.img --exe missing_dir/X.EXE",
+    };
+    for (const char* args : cases) {
+        CliResult r = selfdoc(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.err.rfind("missing_dir/", 0), 0u) << r.err;
+        EXPECT_EQ(files(), (std::vector<std::string>{"OLD.EXE", "doc.sdoc", "old.img"})) << args;
+        EXPECT_EQ(slurp(dir + "/old.img"), "previous image");
+        EXPECT_EQ(slurp(dir + "/OLD.EXE"), "previous program");
+    }
+    EXPECT_EQ(selfdoc("build doc.sdoc -o old.img --exe OLD.EXE").status, 0);
+    std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "abc", "\n");
+    EXPECT_EQ(read_bytes(dir + "/old.img"), image);
+    EXPECT_EQ(slurp(dir + "/OLD.EXE").substr(0, 2), "MZ");
+}
+
+// Pieces of input quoted in a message never carry a control character to
+// the terminal: an escape sequence could clear it or set its title.
+TEST_F(Cli, EchoedInputHasItsControlCharactersSpelledOut)
+{
+    struct Case {
+        std::string source;
+        std::string message;
+    } cases[] = {
+        {HEADER + "{\x1B]0;HACKED\x07\x1B[2J}\n",
+         "doc.sdoc:6:1: unknown markup {U+001B]0;HACKEDU+0007U+001B[2J}; use {attr HH}, {color HH}, {xHH} or {{"},
+        {HEADER + "{attr \x1B[2J}\n", "doc.sdoc:6:1: {attr U+001B[2J} needs two hex digits, as in {attr 9E}"},
+        {HEADER + "{x\x1B" "c}\n", "doc.sdoc:6:1: {xU+001Bc} needs two hex digits, as in {x0D}"},
+        {"ti\x1B[2Jtle: x\n---\n",
+         "doc.sdoc:1:1: unknown header field 'tiU+001B[2Jtle'; the fields are title, text, status and highlight"},
+        {"title: a\ntext: \x1B[31m\nstatus: 70\nhighlight: 70\n---\n",
+         "doc.sdoc:2:7: 'text' needs an attribute of two hex digits, such as 1F, not 'U+001B[31m'"},
+        {"title: a\ntext: \xC2\x9B" "2J\nstatus: 70\nhighlight: 70\n---\n",
+         "doc.sdoc:2:7: 'text' needs an attribute of two hex digits, such as 1F, not 'U+009B2J'"},
+        {"title: a\nte\xFFxt: 1F\n---\n",
+         "doc.sdoc:2:1: unknown header field 'te<FF>xt'; the fields are title, text, status and highlight"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        spit(dir + "/doc.sdoc", c.source);
+        CliResult r = selfdoc("build doc.sdoc -o doc.img");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message);
+        for (char ch : r.err) EXPECT_TRUE(ch == '\n' || uint8_t(ch) >= 0x20) << r.err;
+    }
+    // A command or option typed with an escape sequence in it.
+    for (const char* args : {"\"$(printf 'fr\\033[2Job')\"", "build doc.sdoc \"$(printf -- '-\\033[2J')\""}) {
+        CliResult r = selfdoc(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("U+001B[2J"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+    }
+}
+
+// -o replaces a regular file atomically; through a symlink it writes the
+// link's target, and a device or FIFO is written in place, as cp does.
+TEST_F(Cli, OutputFollowsSymlinksAndWritesIntoDevicesAndFifos)
+{
+    spit(dir + "/doc.sdoc", HEADER + "\n");
+    ASSERT_EQ(selfdoc("build doc.sdoc -o plain.img").status, 0);
+    const std::string image = slurp(dir + "/plain.img");
+
+    spit(dir + "/target.img", "old");
+    ASSERT_EQ(symlink("target.img", (dir + "/link.img").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("../new.img", (dir + "/sub/dangling.img").c_str()), 0);
+    EXPECT_EQ(selfdoc("build doc.sdoc -o link.img").status, 0);
+    EXPECT_EQ(selfdoc("build doc.sdoc -o sub/dangling.img").status, 0);
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/link.img").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(slurp(dir + "/target.img"), image);
+    ASSERT_EQ(lstat((dir + "/sub/dangling.img").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(slurp(dir + "/new.img"), image);
+
+    const std::string fifo = dir + "/pipe.img";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(selfdoc("build doc.sdoc -o pipe.img").status, 0);
+    char got[256];
+    ssize_t n = read(reader, got, sizeof got);
+    close(reader);
+    EXPECT_EQ(std::string(got, size_t(n > 0 ? n : 0)), image);
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    CliResult out = selfdoc("build doc.sdoc -o /dev/stdout");
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, image);
+    EXPECT_EQ(selfdoc("build doc.sdoc -o /dev/null --exe /dev/null").status, 0);
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A title too large for the image is reported where its first byte too
+// many is written, on its own line.
+TEST_F(Cli, ATitleThatOverfillsTheImageIsReportedWhereItOverflows)
+{
+    std::string codes;
+    for (int i = 0; i < 32764; ++i) codes += "{attr 1F}";  // 65,528 bytes, no cells
+    spit(dir + "/doc.sdoc", "text: 1F\nstatus: 70\nhighlight: 70\ntitle: " + codes + "\n---\n");
+    CliResult r = selfdoc("build doc.sdoc -o doc.img");
+    EXPECT_EQ(r.status, 1);
+    // Title and body may hold 65,527 bytes: the last code's parameter is
+    // the first byte too many.
+    EXPECT_EQ(r.err, "doc.sdoc:4:" + std::to_string(8 + 9 * 32763) +
+                         ": the image passes 65536 bytes here; a document image holds at most that\n");
+}
+
+// Files that are not what they seem get one line saying what they are.
+TEST_F(Cli, SaysWhatAFileIsWhenItIsNoDocument)
+{
+    std::string body;
+    for (int i = 0; i < 10; ++i) body += "line " + std::to_string(i) + "\n";
+    spit(dir + "/ok.sdoc", HEADER + body);
+    ASSERT_EQ(selfdoc("build ok.sdoc -o ok.img").status, 0);
+    std::vector<uint8_t> image = read_bytes(dir + "/ok.img");
+    std::string elf = std::string("\x7F" "ELF\x02\x01\x01\x00", 8) + std::string(40, '\0') + "\r\n\x90\x90\r\n";
+    std::vector<uint8_t> mz = {'M', 'Z', 64, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 1};
+    mz.resize(32, 0);
+    for (uint8_t b : {0xB8, 0x00, 0x4C, 0xCD, 0x21}) mz.push_back(b);
+    mz.resize(64, 0);
+    std::vector<uint8_t> intro = read_bytes(DOCUMENTS_DIR "/intro.img");
+    ASSERT_GT(intro.size(), 100u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string err;
+    } cases[] = {
+        {"bom.sdoc", "\xEF\xBB\xBF" + HEADER + body, ""},
+        {"cut.img", std::string(image.begin(), image.begin() + 20),
+         "cut.img: a document image cut short: it has 20 bytes, its header needs " + std::to_string(image.size()) + "\n"},
+        {"intro100.img", std::string(intro.begin(), intro.begin() + 100),
+         "intro100.img: a document image cut short: it has 100 bytes, its header needs " +
+             std::to_string(intro.size()) + "\n"},
+        {"/bin/ls", "", "/bin/ls: neither a document source (it holds NUL bytes, so it is not text) nor a document image\n"},
+        {"binary", elf, "binary: neither a document source (it holds NUL bytes, so it is not text) nor a document image\n"},
+        {"other.exe", std::string(mz.begin(), mz.end()), "other.exe: a DOS program without a document image: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name[0] != '/') spit(dir + "/" + c.name, c.bytes);
+        CliResult dump = selfdoc(std::string("dump ") + c.name);
+        CliResult build = selfdoc(std::string("build ") + c.name + " -o out.img");
+        if (c.err.empty()) {
+            EXPECT_EQ(dump.status, 0) << dump.err;
+            EXPECT_EQ(build.status, 0) << build.err;
+            EXPECT_EQ(read_bytes(dir + "/out.img"), image);
+            std::remove((dir + "/out.img").c_str());
+            continue;
+        }
+        for (const CliResult& r : {dump, build}) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        EXPECT_FALSE(exists("out.img"));
+    }
 }

@@ -4,7 +4,6 @@
 #include "tools/image.h"
 
 using selfdoc::build_image;
-using selfdoc::check_image;
 using selfdoc::verify_checksum;
 using Bytes = std::vector<uint8_t>;
 
@@ -25,6 +24,14 @@ std::string joined(const std::vector<std::string>& v)
     std::string s;
     for (const std::string& x : v) s += x + "\n";
     return s;
+}
+
+// The checker's problem lines for an image named "i".
+std::vector<std::string> check_image(const Bytes& image)
+{
+    selfdoc::Problems problems;
+    selfdoc::check_image(image, "i", problems);
+    return problems.lines;
 }
 
 }  // namespace
@@ -136,6 +143,9 @@ TEST(CheckImage, RulesOfAWellFormedImage)
         std::string problem;  // "" when the image is sound
     } cases[] = {
         {"title with LF", "ab\ncd", "\n", "offset 9: LF in the title"},
+        // The byte before each LF is a code's parameter, not a code.
+        {"title with LF after a parameter 0x01", "\x02\x01\nT", "\n", "offset 9: LF in the title"},
+        {"title with LF after a parameter 0x02", "x\x01\x02\n", "\n", "offset 10: LF in the title"},
         {"code right before the body's NUL", "t", "x\x01", "offset 10: a code in the body has no parameter before the NUL"},
         {"code right before the title's NUL", "t\x02", "\n", "offset 8: a code in the title has no parameter before the NUL"},
         {"code parameter LF in the body", "t", "x\x01\nyz\n", "offset 10: a code in the body has the parameter 0x0A"},

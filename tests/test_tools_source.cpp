@@ -18,10 +18,31 @@ std::string joined(const std::vector<std::string>& v)
     return s;
 }
 
+// An image built from a source, or the problems that stopped it.
+struct Built {
+    Bytes image;
+    std::vector<std::string> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+Built build(const std::string& text, const std::string& file)
+{
+    selfdoc::Problems problems;
+    Bytes image = selfdoc::build_from_source(text, file, problems);
+    return {image, problems.lines};
+}
+
+std::vector<std::string> check_image(const Bytes& image)
+{
+    selfdoc::Problems problems;
+    selfdoc::check_image(image, "i", problems);
+    return problems.lines;
+}
+
 // The body bytes that a source body builds into.
 std::string body_of(const std::string& source_body)
 {
-    selfdoc::LoadResult r = selfdoc::build_from_source(HEADER + source_body, "s.sdoc");
+    Built r = build(HEADER + source_body, "s.sdoc");
     EXPECT_TRUE(r.ok()) << joined(r.errors);
     if (!r.ok()) return "<refused>";
     selfdoc::ImageLayout l = selfdoc::image_layout(r.image);
@@ -128,7 +149,12 @@ TEST(SourceFormat, BodyTranslation)
 
 TEST(SourceFormat, HeaderFields)
 {
-    selfdoc::LoadResult r = selfdoc::build_from_source(
+    // A "---" line without its newline ends the file: the body is empty.
+    Built bare = build("title: t\ntext: 1F\nstatus: 70\nhighlight: 70\n---", "b.sdoc");
+    ASSERT_TRUE(bare.ok()) << joined(bare.errors);
+    EXPECT_EQ(bare.image, selfdoc::build_image(0x1F, 0x70, 0x70, "t", ""));
+
+    Built r = build(
         "highlight: 4e\nstatus:   07  \ntitle:   two blanks, {attr 9F}■{{\ntext: 1F\n---\n", "h.sdoc");
     ASSERT_TRUE(r.ok()) << joined(r.errors);
     EXPECT_EQ(selfdoc::build_image(0x1F, 0x07, 0x4E, "  two blanks, \x01\x9F\xFE{", ""), r.image);
@@ -161,7 +187,7 @@ TEST(SourceFormat, DumpThenBuildGivesTheSameImage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(selfdoc::check_image(c.image).empty()) << joined(selfdoc::check_image(c.image));
+        ASSERT_TRUE(check_image(c.image).empty()) << joined(check_image(c.image));
         std::string source = selfdoc::dump_source(c.image);
         // No line of the dump ends in a blank or TAB that an editor could drop.
         for (size_t i = 1; i < source.size(); ++i) {
@@ -169,7 +195,7 @@ TEST(SourceFormat, DumpThenBuildGivesTheSameImage)
             EXPECT_TRUE(source[i - 1] != ' ' && source[i - 1] != '\t') << i;
         }
         EXPECT_EQ(source.find('\r'), std::string::npos);
-        selfdoc::LoadResult again = selfdoc::build_from_source(source, "dump.sdoc");
+        Built again = build(source, "dump.sdoc");
         ASSERT_TRUE(again.ok()) << joined(again.errors) << source;
         EXPECT_EQ(again.image, c.image);
     }

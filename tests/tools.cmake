@@ -8,7 +8,7 @@ add_executable(test_tools
 # Running selfdoc and reading files back, for every test binary.
 add_library(selfdoc_cli_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/selfdoc_cli.cpp)
 target_include_directories(selfdoc_cli_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(selfdoc_cli_support PUBLIC GTest::gtest)
+target_link_libraries(selfdoc_cli_support PUBLIC selfdoc_tool GTest::gtest)
 target_compile_definitions(selfdoc_cli_support PRIVATE SELFDOC_PATH="$<TARGET_FILE:selfdoc>")
 add_dependencies(selfdoc_cli_support selfdoc)
 

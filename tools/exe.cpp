@@ -1,7 +1,6 @@
 #include "tools/exe.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
 #include "document/image_format.h"
@@ -39,28 +38,40 @@ enum : size_t {
 // the program high, and more would take memory the save buffer needs.
 constexpr size_t EXTRA_PARAGRAPHS = 1;
 
-std::runtime_error exe_error(const std::string& what) { return std::runtime_error("DOS program file: " + what); }
+// A program file that holds no document image build_exe would have put there.
+std::vector<uint8_t> no_image(const std::string& file, Problems& problems, const std::string& why)
+{
+    problems.add(file, "a DOS program without a document image: " + why);
+    return {};
+}
+
+std::vector<uint8_t> refuse(const std::string& file, Problems& problems, const std::string& why)
+{
+    problems.add(file, why);
+    return {};
+}
 
 }  // namespace
 
-std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image)
+std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image,
+                               const std::string& file, Problems& problems)
 {
     if (viewer.size() < VIEWER_IMAGE_PARAGRAPH_OFFSET + 2)
-        throw std::runtime_error("viewer binary is only " + std::to_string(viewer.size()) + " bytes long");
+        return refuse(file, problems, "viewer binary is only " + std::to_string(viewer.size()) + " bytes long");
     size_t image_offset = 16 * size_t{word_at(viewer, VIEWER_IMAGE_PARAGRAPH_OFFSET)};
     if (image_offset != paragraph_up(viewer.size()))
-        throw std::runtime_error("viewer binary of " + std::to_string(viewer.size()) +
-                                 " bytes declares its document image at byte " + std::to_string(image_offset) +
-                                 ", not at the next paragraph boundary");
+        return refuse(file, problems,
+                      "viewer binary of " + std::to_string(viewer.size()) + " bytes declares its document image at byte " +
+                          std::to_string(image_offset) + ", not at the next paragraph boundary");
     size_t stack_offset = paragraph_up(image_offset + image.size());
     size_t program_bytes = stack_offset + EXE_STACK_BYTES;
     if (program_bytes > EXE_SEGMENT_BYTES)
-        throw std::runtime_error("program too large: viewer " + std::to_string(viewer.size()) +
-                                 " bytes + document image " + std::to_string(image.size()) +
-                                 " bytes + stack " + std::to_string(EXE_STACK_BYTES) + " bytes take " +
-                                 std::to_string(program_bytes) + " bytes with paragraph padding, " +
-                                 std::to_string(program_bytes - EXE_SEGMENT_BYTES) + " more than the " +
-                                 std::to_string(EXE_SEGMENT_BYTES) + " bytes of one segment");
+        return refuse(file, problems,
+                      "program too large: viewer " + std::to_string(viewer.size()) + " bytes + document image " +
+                          std::to_string(image.size()) + " bytes + stack " + std::to_string(EXE_STACK_BYTES) +
+                          " bytes take " + std::to_string(program_bytes) + " bytes with paragraph padding, " +
+                          std::to_string(program_bytes - EXE_SEGMENT_BYTES) + " more than the " +
+                          std::to_string(EXE_SEGMENT_BYTES) + " bytes of one segment");
 
     std::vector<uint8_t> exe(EXE_HEADER_BYTES + program_bytes, 0);
     size_t file_bytes = exe.size();
@@ -96,25 +107,25 @@ bool is_exe(const std::vector<uint8_t>& bytes)
            exe_file_bytes(bytes) == bytes.size();
 }
 
-std::vector<uint8_t> extract_image(const std::vector<uint8_t>& exe)
+std::vector<uint8_t> extract_image(const std::vector<uint8_t>& exe, const std::string& file, Problems& problems)
 {
     if (exe.size() < EXE_HEADER_BYTES || exe[0] != 'M' || exe[1] != 'Z')
-        throw exe_error("no MZ header in the first " + std::to_string(EXE_HEADER_BYTES) + " bytes");
+        return no_image(file, problems, "no MZ header in the first " + std::to_string(EXE_HEADER_BYTES) + " bytes");
     size_t file_bytes = exe_file_bytes(exe);
     if (file_bytes > exe.size())
-        throw exe_error("header gives " + std::to_string(file_bytes) + " bytes, the file holds " +
+        return no_image(file, problems, "header gives " + std::to_string(file_bytes) + " bytes, the file holds " +
                         std::to_string(exe.size()));
     size_t module = 16 * size_t{word_at(exe, MZ_HEADER_PARAGRAPHS)};
     if (module + VIEWER_IMAGE_PARAGRAPH_OFFSET + 2 > file_bytes)
-        throw exe_error("the program ends at byte " + std::to_string(file_bytes) + " inside its own header");
+        return no_image(file, problems, "the program ends at byte " + std::to_string(file_bytes) + " inside its own header");
     size_t image_start = module + 16 * size_t{word_at(exe, module + VIEWER_IMAGE_PARAGRAPH_OFFSET)};
     size_t stack_start = module + 16 * size_t{word_at(exe, MZ_SS)};
     if (image_start + 4 > stack_start || stack_start > file_bytes)
-        throw exe_error("no document image between byte " + std::to_string(image_start) + " and the stack at byte " +
+        return no_image(file, problems, "no document image between byte " + std::to_string(image_start) + " and the stack at byte " +
                         std::to_string(stack_start));
     size_t image_bytes = 4 + 2 * size_t{word_at(exe, image_start + 2)};
     if (image_start + image_bytes > stack_start)
-        throw exe_error("the document image at byte " + std::to_string(image_start) + " claims " +
+        return no_image(file, problems, "the document image at byte " + std::to_string(image_start) + " claims " +
                         std::to_string(image_bytes) + " bytes, reaching past the stack at byte " +
                         std::to_string(stack_start));
     return std::vector<uint8_t>(exe.begin() + image_start, exe.begin() + image_start + image_bytes);

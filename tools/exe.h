@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "tools/problems.h"
 
 namespace selfdoc {
 
@@ -19,18 +22,20 @@ constexpr size_t VIEWER_IMAGE_PARAGRAPH_OFFSET = 2;
 // The DOS viewer's bytes (code, constants, variables), built into the tool.
 std::vector<uint8_t> dos_viewer_binary();
 
-// Joins the viewer and a document image into an MZ executable. Throws
-// std::runtime_error, saying what and by how many bytes, when the viewer
-// binary is malformed or the whole program does not fit one segment.
-std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image);
+// Joins the viewer and a document image into an MZ executable. When the
+// viewer binary is malformed or the whole program does not fit one segment,
+// adds "FILE: what, by how many bytes" (FILE names the document) and returns
+// nothing.
+std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image,
+                               const std::string& file, Problems& problems);
 
 // An MZ program file: the signature, a whole header, and header sizes that
 // match the file's length (so a text that starts with "MZ" is not one).
 bool is_exe(const std::vector<uint8_t>& bytes);
 
 // The document image inside a program file written by build_exe: from its
-// first byte through the last word its word_count covers. Throws
-// std::runtime_error saying what is wrong and where.
-std::vector<uint8_t> extract_image(const std::vector<uint8_t>& exe);
+// first byte through the last word its word_count covers. A program without
+// one gets one line, "FILE: a DOS program without a document image: why".
+std::vector<uint8_t> extract_image(const std::vector<uint8_t>& exe, const std::string& file, Problems& problems);
 
 }  // namespace selfdoc

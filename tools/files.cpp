@@ -1,73 +1,158 @@
 #include "tools/files.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "document/image_format.h"
 #include "tools/exe.h"
 #include "tools/image.h"
+#include "tools/source.h"
 
 namespace selfdoc {
 
-bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+namespace {
+
+std::string reason() { return std::strerror(errno); }
+
+bool write_all(int fd, const std::vector<uint8_t>& bytes)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    bool failed = std::ferror(f);
-    int saved = errno;
-    std::fclose(f);
-    if (failed) {
-        error = path + ": cannot read: " + std::strerror(saved);
-        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        done += size_t(n);
     }
     return true;
 }
 
-std::string write_file_atomic(const std::string& path, const std::vector<uint8_t>& bytes)
+// The path that writing `path` lands on: the path itself, or the target its
+// chain of symlinks leads to (which may not exist yet).
+std::string follow_links(std::string path)
 {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return path + ": cannot create a file beside it: " + std::strerror(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        done += size_t(n);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        char target[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) return path;
+        std::string next(target, size_t(n));
+        size_t slash = path.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+        path = next;
     }
-    int saved = errno;
-    bool ok = done == bytes.size();
-    // mkstemp makes the file 0600; give it the usual mode for a new file.
+    return path;
+}
+
+// One output on its way to disk.
+struct Pending {
+    const Output* output = nullptr;
+    bool direct = false;  // a device or FIFO, written in place
+    std::string final_path, temp;
+};
+
+// Makes the complete new file beside a regular target, with the target's
+// mode or, for a new file, the usual one.
+bool stage(Pending& p, Problems& problems)
+{
+    p.final_path = follow_links(p.output->path);
+    p.temp = p.final_path + ".XXXXXX";
+    int fd = mkstemp(p.temp.data());
+    if (fd < 0) {
+        problems.add(p.output->path, "cannot create a file beside it: " + reason());
+        p.temp.clear();
+        return false;
+    }
+    struct stat old;
     mode_t mask = umask(0);
     umask(mask);
-    if (ok && fchmod(fd, 0666 & ~mask) != 0) ok = false, saved = errno;
+    mode_t mode = stat(p.final_path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
+    bool ok = write_all(fd, p.output->bytes) && fchmod(fd, mode) == 0;
+    int saved = errno;
     if (::close(fd) != 0 && ok) ok = false, saved = errno;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false, saved = errno;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return path + ": cannot write: " + std::strerror(saved);
+    if (!ok) problems.add(p.output->path, std::string("cannot write: ") + std::strerror(saved));
+    return ok;
+}
+
+bool write_direct(const Pending& p, Problems& problems)
+{
+    int fd = ::open(p.output->path.c_str(), O_WRONLY | O_TRUNC);
+    bool ok = fd >= 0 && write_all(fd, p.output->bytes);
+    int saved = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) ok = false, saved = errno;
+    if (!ok) problems.add(p.output->path, std::string("cannot write: ") + std::strerror(saved));
+    return ok;
+}
+
+void remove_temps(std::vector<Pending>& pending)
+{
+    for (Pending& p : pending)
+        if (!p.temp.empty()) ::unlink(p.temp.c_str()), p.temp.clear();
+}
+
+}  // namespace
+
+std::vector<uint8_t> read_input(const std::string& path, Problems& problems)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        problems.add(path, "cannot open: " + reason());
+        return {};
     }
-    return "";
+    std::vector<uint8_t> bytes(MAX_INPUT_BYTES + 1);
+    size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    bool failed = std::ferror(f);
+    int saved = errno;
+    std::fclose(f);
+    bytes.resize(n);
+    if (failed) {
+        problems.add(path, std::string("cannot read: ") + std::strerror(saved));
+    } else if (n > MAX_INPUT_BYTES) {
+        problems.add(path, "larger than " + std::to_string(MAX_INPUT_BYTES) +
+                               " bytes: no document source or image is that large");
+    } else {
+        return bytes;
+    }
+    return {};
+}
+
+void write_outputs(const std::vector<Output>& outputs, Problems& problems)
+{
+    std::vector<Pending> pending;
+    for (const Output& out : outputs) {
+        Pending p;
+        p.output = &out;
+        struct stat st;
+        if (stat(out.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            problems.add(out.path, "cannot write: Is a directory");
+            break;
+        }
+        p.direct = stat(out.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        pending.push_back(p);
+        if (!p.direct && !stage(pending.back(), problems)) break;
+    }
+    for (const Pending& p : pending)
+        if (problems.empty() && p.direct) write_direct(p, problems);
+    for (Pending& p : pending) {
+        if (!problems.empty() || p.direct) break;
+        if (std::rename(p.temp.c_str(), p.final_path.c_str()) != 0)
+            problems.add(p.output->path, "cannot write: " + reason());
+        else
+            p.temp.clear();
+    }
+    remove_temps(pending);
 }
 
 bool looks_like_image(const std::vector<uint8_t>& bytes)
 {
-    if (bytes.size() < 4) return false;
+    if (bytes.size() < CHECKSUM_FROM) return false;
     size_t words = read_le16(&bytes[HEADER_WORD_COUNT]);
-    if (words == 0 || 4 + 2 * words != bytes.size()) return false;
+    if (words == 0 || CHECKSUM_FROM + 2 * words != bytes.size()) return false;
     if (verify_checksum(bytes)) return true;
     // A damaged image, unless it begins as a source text does: a source
     // whose length happens to fit its first four bytes is still a source.
@@ -78,40 +163,73 @@ bool looks_like_image(const std::vector<uint8_t>& bytes)
     return true;
 }
 
-LoadResult load_document_bytes(const std::vector<uint8_t>& bytes, const std::string& path)
+namespace {
+
+size_t find_nul(const std::vector<uint8_t>& bytes, size_t from)
 {
-    LoadResult result;
-    if (is_exe(bytes)) {
-        try {
-            return load_document_bytes(extract_image(bytes), path);
-        } catch (const std::exception& e) {
-            result.errors.push_back(path + ": " + e.what());
-            return result;
-        }
-    }
-    if (!looks_like_image(bytes))
-        return build_from_source(std::string(bytes.begin(), bytes.end()), path);
-    for (const std::string& problem : check_image(bytes)) result.errors.push_back(path + ": " + problem);
-    if (!verify_checksum(bytes)) {
-        char s[96];
-        std::snprintf(s, sizeof s, ": the checksum fails (stored 0x%04X, the covered words sum to 0x%04X): the image is damaged",
-                      unsigned(read_le16(&bytes[HEADER_CHECKSUM])), unsigned(image_sum(bytes)));
-        result.errors.push_back(path + s);
-    }
-    if (result.errors.empty()) result.image = bytes;
-    return result;
+    while (from < bytes.size() && bytes[from] != 0) ++from;
+    return from;
 }
 
-LoadResult load_document(const std::string& path)
+// Bytes that begin as an image does but stop before the end its word_count
+// gives; when the body's NUL is among them, the covered region must end
+// right after it, as in a whole image. `needs` gets the image's length.
+bool looks_like_cut_image(const std::vector<uint8_t>& bytes, size_t& needs)
 {
-    LoadResult result;
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!read_file(path, bytes, error)) {
-        result.errors.push_back(error);
-        return result;
+    if (bytes.size() < CHECKSUM_FROM) return false;
+    size_t words = read_le16(&bytes[HEADER_WORD_COUNT]);
+    needs = CHECKSUM_FROM + 2 * words;
+    if (words == 0 || needs <= bytes.size()) return false;
+    size_t title_nul = find_nul(bytes, HEADER_BYTES);
+    if (title_nul >= bytes.size()) return true;
+    size_t body_nul = find_nul(bytes, title_nul + 1);
+    if (body_nul >= bytes.size()) return true;
+    return body_nul + 1 + ((body_nul + 1 - CHECKSUM_FROM) % 2) == needs;
+}
+
+bool begins_with_mz(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+
+std::vector<uint8_t> load_image(const std::vector<uint8_t>& bytes, const std::string& path, Problems& problems)
+{
+    size_t before = problems.lines.size();
+    check_image(bytes, path, problems);
+    if (!verify_checksum(bytes)) {
+        char s[96];
+        std::snprintf(s, sizeof s, "the checksum fails (stored 0x%04X, the covered words sum to 0x%04X): the image is damaged",
+                      unsigned(read_le16(&bytes[HEADER_CHECKSUM])), unsigned(image_sum(bytes).value_or(0)));
+        problems.add(path, s);
     }
-    return load_document_bytes(bytes, path);
+    return problems.lines.size() == before ? bytes : std::vector<uint8_t>{};
+}
+
+}  // namespace
+
+std::vector<uint8_t> load_document_bytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                                         Problems& problems)
+{
+    // A source is text: a NUL byte is never part of one.
+    bool text = find_nul(bytes, 0) == bytes.size();
+    size_t needs = 0;
+    bool program = is_exe(bytes);
+    if (!program && looks_like_image(bytes)) return load_image(bytes, path, problems);
+    if (program || (!text && begins_with_mz(bytes))) {
+        size_t before = problems.lines.size();
+        std::vector<uint8_t> image = extract_image(bytes, path, problems);
+        return problems.lines.size() == before ? load_image(image, path, problems) : image;
+    }
+    if (text) return build_from_source(std::string(bytes.begin(), bytes.end()), path, problems);
+    if (looks_like_cut_image(bytes, needs))
+        problems.add(path, "a document image cut short: it has " + std::to_string(bytes.size()) +
+                               " bytes, its header needs " + std::to_string(needs));
+    else
+        problems.add(path, "neither a document source (it holds NUL bytes, so it is not text) nor a document image");
+    return {};
+}
+
+std::vector<uint8_t> load_document(const std::string& path, Problems& problems)
+{
+    std::vector<uint8_t> bytes = read_input(path, problems);
+    return problems.empty() ? load_document_bytes(bytes, path, problems) : bytes;
 }
 
 }  // namespace selfdoc

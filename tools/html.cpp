@@ -1,7 +1,6 @@
 #include "tools/html.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "document/image_format.h"
 #include "platform/key_codes.h"
@@ -60,7 +59,7 @@ std::string page_title(const std::vector<uint8_t>& title_bar)
 
 }  // namespace
 
-DocumentCells document_cells(const std::vector<uint8_t>& image)
+DocumentCells document_cells(const std::vector<uint8_t>& image, const std::string& file, Problems& problems)
 {
     ImageLayout layout = image_layout(image);
     const uint8_t* body = image.data() + layout.body_pos;
@@ -82,7 +81,10 @@ DocumentCells document_cells(const std::vector<uint8_t>& image)
     vpc::RunOptions options;
     options.on_key_read = take;
     vpc::Outcome out = vpc::run(image, std::vector<vpc::Key>(downs, vpc::Key{KEY_CODE_DOWN}), options);
-    if (out.exit_status) throw std::runtime_error("the viewer ended before showing the document");
+    if (out.exit_status) {
+        problems.add(file, "the viewer ended before showing the document");
+        return {};
+    }
     take(out.screen());
     return cells;
 }

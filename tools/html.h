@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/problems.h"
+
 namespace selfdoc {
 
 // Every body line as the viewer draws it, 80 cells each: character,
@@ -16,8 +18,9 @@ struct DocumentCells {
 
 // Runs the viewer on the virtual PC, scrolling one line at a time from the
 // first page to the last, and keeps each line as it comes into view.
-// `image` must be sound (as load_document gives it).
-DocumentCells document_cells(const std::vector<uint8_t>& image);
+// `image` must be sound (as load_document gives it); should the viewer end
+// before the last line, adds "FILE: the viewer ended ...".
+DocumentCells document_cells(const std::vector<uint8_t>& image, const std::string& file, Problems& problems);
 
 // The page: the body lines in their colours, the title bar fixed at the
 // bottom of the window, each byte as its CP437 glyph in Unicode, a monospace

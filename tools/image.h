@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/image_format.h"
+#include "tools/problems.h"
 
 namespace selfdoc {
 
@@ -16,9 +18,9 @@ namespace selfdoc {
 std::vector<uint8_t> build_image(uint8_t text_attr, uint8_t status_attr, uint8_t highlight_attr,
                                  const std::string& title, const std::string& body);
 
-// The 16-bit sum of the word_count words from offset 4, or -1 when the image
+// The 16-bit sum of the word_count words from offset 4; none when the image
 // is too short to hold its header or the covered region reaches past its end.
-long image_sum(const std::vector<uint8_t>& image);
+std::optional<uint16_t> image_sum(const std::vector<uint8_t>& image);
 
 // True when the image's covered region lies inside it and sums to checksum.
 bool verify_checksum(const std::vector<uint8_t>& image);
@@ -39,12 +41,12 @@ ImageLayout image_layout(const std::vector<uint8_t>& image);
 // code with its parameter. Stops at LF or NUL.
 int line_cells(const uint8_t* line, size_t len);
 
-// Checks the layout and the rules of a well-formed image: no LF in the title;
-// no code parameter 0x00 or 0x0A; title and body lines at most 80 cells;
-// word_count at least 1 with the covered region inside the image, ending at
-// the body's NUL or its pad byte; the image at most 65,536 bytes. Returns one
-// message per problem ("offset N: ..."), empty when the image is sound. Does
+// Checks the layout and the rules of a well-formed image: no LF in the title
+// (a parameter byte is not an LF); no code parameter 0x00 or 0x0A; title and
+// body lines at most 80 cells; word_count at least 1 with the covered region
+// inside the image, ending at the body's NUL or its pad byte; the image at
+// most 65,536 bytes. Adds one line per problem ("FILE: offset N: ..."). Does
 // not test the checksum.
-std::vector<std::string> check_image(const std::vector<uint8_t>& image);
+void check_image(const std::vector<uint8_t>& image, const std::string& file, Problems& problems);
 
 }  // namespace selfdoc

@@ -3,7 +3,6 @@
 // 2 usage error.
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,16 @@ int usage_error(const std::string& what)
     return EXIT_USAGE;
 }
 
-int refuse(const std::vector<std::string>& errors)
+// About a screenful: the first problems show what is wrong, the rest only
+// how much.
+constexpr size_t PROBLEMS_SHOWN = 20;
+
+int refuse(const selfdoc::Problems& problems)
 {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (size_t i = 0; i < problems.lines.size() && i < PROBLEMS_SHOWN; ++i)
+        std::fprintf(stderr, "%s\n", problems.lines[i].c_str());
+    if (problems.lines.size() > PROBLEMS_SHOWN)
+        std::fprintf(stderr, "... and %zu more\n", problems.lines.size() - PROBLEMS_SHOWN);
     return EXIT_REFUSED;
 }
 
@@ -46,14 +52,13 @@ int cmd_build(const Args& args)
     BuildOptions opt;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-o") {
-            if (i + 1 == args.size()) return usage_error("-o needs a file name");
-            opt.output = args[++i];
-        } else if (a == "--exe") {
-            if (i + 1 == args.size()) return usage_error("--exe needs a file name");
-            opt.exe = args[++i];
+        if (a == "-o" || a == "--exe") {
+            std::string& target = a == "-o" ? opt.output : opt.exe;
+            if (i + 1 == args.size()) return usage_error(a + " needs a file name");
+            if (!target.empty()) return usage_error(a + " is given twice");
+            target = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("build: unknown option '" + a + "'");
+            return usage_error("build: unknown option '" + selfdoc::escaped(a) + "'");
         } else if (opt.input.empty()) {
             opt.input = a;
         } else {
@@ -64,27 +69,17 @@ int cmd_build(const Args& args)
     if (opt.output.empty() && opt.exe.empty())
         return usage_error("build needs an output file: -o IMAGE or --exe PROGRAM.EXE");
 
-    selfdoc::LoadResult doc = selfdoc::load_document(opt.input);
-    if (!doc.ok()) return refuse(doc.errors);
-    // The program is made before anything is written, so a document too large
-    // for it leaves no file behind.
-    std::vector<uint8_t> program;
-    if (!opt.exe.empty()) {
-        try {
-            program = selfdoc::build_exe(selfdoc::dos_viewer_binary(), doc.image);
-        } catch (const std::exception& e) {
-            return refuse({opt.input + ": " + e.what()});
-        }
-    }
-    if (!opt.output.empty()) {
-        std::string error = selfdoc::write_file_atomic(opt.output, doc.image);
-        if (!error.empty()) return refuse({error});
-    }
-    if (!opt.exe.empty()) {
-        std::string error = selfdoc::write_file_atomic(opt.exe, program);
-        if (!error.empty()) return refuse({error});
-    }
-    return 0;
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document(opt.input, problems);
+    if (!problems.empty()) return refuse(problems);
+    // Both outputs are made before anything is written: a document too
+    // large for the program leaves no image behind either.
+    std::vector<selfdoc::Output> outputs;
+    if (!opt.output.empty()) outputs.push_back({opt.output, image});
+    if (!opt.exe.empty())
+        outputs.push_back({opt.exe, selfdoc::build_exe(selfdoc::dos_viewer_binary(), image, opt.input, problems)});
+    if (problems.empty()) selfdoc::write_outputs(outputs, problems);
+    return problems.empty() ? 0 : refuse(problems);
 }
 
 // ---------------------------------------------------------------- dump
@@ -93,12 +88,13 @@ int cmd_dump(const Args& args)
 {
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
         return usage_error("dump takes one document file");
-    selfdoc::LoadResult doc = selfdoc::load_document(args[0]);
-    if (!doc.ok()) return refuse(doc.errors);
-    std::string text = selfdoc::dump_source(doc.image);
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document(args[0], problems);
+    if (!problems.empty()) return refuse(problems);
+    std::string text = selfdoc::dump_source(image);
     std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0) return refuse({"selfdoc: cannot write the source to standard output"});
-    return 0;
+    if (std::fflush(stdout) != 0) problems.add("selfdoc", "cannot write the source to standard output");
+    return problems.empty() ? 0 : refuse(problems);
 }
 
 // ---------------------------------------------------------------- view
@@ -109,9 +105,10 @@ int cmd_view(const Args& args)
 {
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
         return usage_error("view takes one document file");
-    selfdoc::LoadResult doc = selfdoc::load_document(args[0]);
-    if (!doc.ok()) return refuse(doc.errors);
-    run_terminal_viewer(doc.image);
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document(args[0], problems);
+    if (!problems.empty()) return refuse(problems);
+    run_terminal_viewer(image);
 }
 
 // ---------------------------------------------------------------- render
@@ -123,10 +120,12 @@ int cmd_render(const Args& args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-o" || a == "--keys") {
+            std::string& value = a == "-o" ? output : keys_text;
             if (i + 1 == args.size()) return usage_error(a + " needs a value");
-            (a == "-o" ? output : keys_text) = args[++i];
+            if (!value.empty()) return usage_error(a + " is given twice");
+            value = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("render: unknown option '" + a + "'");
+            return usage_error("render: unknown option '" + selfdoc::escaped(a) + "'");
         } else if (input.empty()) {
             input = a;
         } else {
@@ -135,23 +134,17 @@ int cmd_render(const Args& args)
     }
     if (input.empty()) return usage_error("render needs a document file");
     if (output.empty()) return usage_error("render needs an output file: -o PAGE.png");
-    std::vector<vpc::Key> keys;
-    std::string error;
-    if (!selfdoc::parse_keys(keys_text, keys, error)) return usage_error(error);
+    selfdoc::Problems problems;
+    std::vector<vpc::Key> keys = selfdoc::parse_keys(keys_text, problems);
+    if (!problems.empty()) return usage_error(problems.lines[0]);
 
-    selfdoc::LoadResult doc = selfdoc::load_document(input);
-    if (!doc.ok()) return refuse(doc.errors);
-    vpc::Cells cells;
-    if (!selfdoc::screen_after_keys(doc.image, keys, cells, error)) return refuse({input + ": " + error});
-    std::vector<uint8_t> png;
-    try {
-        png = selfdoc::screen_png(cells);
-    } catch (const std::exception& e) {
-        return refuse({std::string("selfdoc: ") + e.what()});
-    }
-    error = selfdoc::write_file_atomic(output, png);
-    if (!error.empty()) return refuse({error});
-    return 0;
+    std::vector<uint8_t> image = selfdoc::load_document(input, problems);
+    if (!problems.empty()) return refuse(problems);
+    vpc::Cells cells = selfdoc::screen_after_keys(image, keys, input, problems);
+    if (!problems.empty()) return refuse(problems);
+    std::vector<uint8_t> png = selfdoc::screen_png(cells, problems);
+    if (problems.empty()) selfdoc::write_outputs({{output, png}}, problems);
+    return problems.empty() ? 0 : refuse(problems);
 }
 
 // ---------------------------------------------------------------- html
@@ -164,9 +157,10 @@ int cmd_html(const Args& args)
         const std::string& a = args[i];
         if (a == "-o") {
             if (i + 1 == args.size()) return usage_error("-o needs a file name");
+            if (!output.empty()) return usage_error("-o is given twice");
             output = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("html: unknown option '" + a + "'");
+            return usage_error("html: unknown option '" + selfdoc::escaped(a) + "'");
         } else if (input.empty()) {
             input = a;
         } else {
@@ -176,17 +170,14 @@ int cmd_html(const Args& args)
     if (input.empty()) return usage_error("html needs a document file");
     if (output.empty()) return usage_error("html needs an output file: -o PAGE.html");
 
-    selfdoc::LoadResult doc = selfdoc::load_document(input);
-    if (!doc.ok()) return refuse(doc.errors);
-    std::string page;
-    try {
-        page = selfdoc::document_html(selfdoc::document_cells(doc.image));
-    } catch (const std::exception& e) {
-        return refuse({input + ": " + e.what()});
-    }
-    std::string error = selfdoc::write_file_atomic(output, std::vector<uint8_t>(page.begin(), page.end()));
-    if (!error.empty()) return refuse({error});
-    return 0;
+    selfdoc::Problems problems;
+    std::vector<uint8_t> image = selfdoc::load_document(input, problems);
+    if (!problems.empty()) return refuse(problems);
+    selfdoc::DocumentCells cells = selfdoc::document_cells(image, input, problems);
+    if (!problems.empty()) return refuse(problems);
+    std::string page = selfdoc::document_html(cells);
+    selfdoc::write_outputs({{output, std::vector<uint8_t>(page.begin(), page.end())}}, problems);
+    return problems.empty() ? 0 : refuse(problems);
 }
 
 // ---------------------------------------------------------------- table
@@ -228,5 +219,5 @@ int main(int argc, char** argv)
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") return print_help();
     for (const Command& c : COMMANDS)
         if (args[0] == c.name) return c.run(Args(args.begin() + 1, args.end()));
-    return usage_error("unknown command '" + args[0] + "'");
+    return usage_error("unknown command '" + selfdoc::escaped(args[0]) + "'");
 }

@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <sstream>
-#include <stdexcept>
 
 #include "document/image_format.h"
 #include "platform/key_codes.h"
@@ -60,8 +59,9 @@ int typed_byte(const std::string& word)
 
 }  // namespace
 
-bool parse_keys(const std::string& text, std::vector<vpc::Key>& keys, std::string& error)
+std::vector<vpc::Key> parse_keys(const std::string& text, Problems& problems)
 {
+    std::vector<vpc::Key> keys;
     std::istringstream words(text);
     std::string word;
     for (int number = 1; words >> word; ++number) {
@@ -76,29 +76,26 @@ bool parse_keys(const std::string& text, std::vector<vpc::Key>& keys, std::strin
         if (byte <= 0) {
             std::string names;
             for (const NamedKey& k : NAMED_KEYS) names += std::string(names.empty() ? "" : " ") + k.name;
-            error = "--keys: key " + std::to_string(number) + " '" + word + "' is neither a key name (" + names +
-                    ") nor one character";
-            return false;
+            problems.add("--keys", "key " + std::to_string(number) + " '" + escaped(word) +
+                                       "' is neither a key name (" + names + ") nor one character");
+            return {};
         }
         keys.push_back(vpc::Key{static_cast<uint16_t>(byte)});
     }
-    return true;
+    return keys;
 }
 
-bool screen_after_keys(const std::vector<uint8_t>& image, const std::vector<vpc::Key>& keys,
-                       vpc::Cells& cells, std::string& error)
+vpc::Cells screen_after_keys(const std::vector<uint8_t>& image, const std::vector<vpc::Key>& keys,
+                             const std::string& file, Problems& problems)
 {
     vpc::Outcome out = vpc::run(image, keys);
-    if (out.exit_status) {
-        error = "--keys: the viewer ends at key " + std::to_string(out.keys_read) + " of " +
-                std::to_string(keys.size()) + ", leaving no page to draw";
-        return false;
-    }
-    cells = out.screen();
-    return true;
+    if (out.exit_status)
+        problems.add(file, "--keys: the viewer ends at key " + std::to_string(out.keys_read) + " of " +
+                               std::to_string(keys.size()) + ", leaving no page to draw");
+    return out.screen();
 }
 
-std::vector<uint8_t> screen_png(const vpc::Cells& cells)
+std::vector<uint8_t> screen_png(const vpc::Cells& cells, Problems& problems)
 {
     // libansilove takes background bit 3 as a bright background only with
     // iCE colours; without them it still shows background 8 (blink on black)
@@ -108,7 +105,10 @@ std::vector<uint8_t> screen_png(const vpc::Cells& cells)
 
     ansilove_ctx ctx;
     ansilove_options options;
-    if (ansilove_init(&ctx, &options) != 0) throw std::runtime_error("cannot start libansilove");
+    if (ansilove_init(&ctx, &options) != 0) {
+        problems.add("selfdoc", "cannot start libansilove");
+        return {};
+    }
     ctx.buffer = shown.data();
     ctx.length = shown.size();
     options.font = ANSILOVE_FONT_CP437;
@@ -121,7 +121,7 @@ std::vector<uint8_t> screen_png(const vpc::Cells& cells)
     std::string why = status == 0 ? "" : ansilove_error(&ctx);
     ctx.buffer = static_cast<uint8_t*>(MAP_FAILED);  // the cells are ours, not a mapped file
     ansilove_clean(&ctx);
-    if (status != 0) throw std::runtime_error("cannot draw the screen: " + why);
+    if (status != 0) problems.add("selfdoc", "cannot draw the screen: " + why);
     return png;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "document/image_format.h"
 #include "tools/cp437.h"
 #include "tools/image.h"
+#include "tools/problems.h"
 
 namespace selfdoc {
 
@@ -57,12 +59,9 @@ std::string narrow(const std::u32string& s)
 
 class SourceReader {
 public:
-    SourceReader(const std::string& file, std::vector<std::string>& errors) : file_(file), errors_(errors) {}
+    SourceReader(const std::string& file, Problems& problems) : file_(file), problems_(problems) {}
 
-    void error(size_t line, size_t column, const std::string& what)
-    {
-        errors_.push_back(file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
-    }
+    void error(size_t line, size_t column, const std::string& what) { problems_.add(file_, line, column, what); }
 
     // Decodes one source line; reports the first malformed byte.
     bool decode(const std::string& raw, size_t line, size_t first_column, std::u32string& out)
@@ -83,9 +82,9 @@ public:
     }
 
     // Translates one line of title or body text into image bytes, appending
-    // them to `out` and, when `where` is given, the source place of each.
+    // them to `out` and the source place of each to `where`.
     void translate(const std::string& raw, size_t line, size_t first_column, const char* what, std::string& out,
-                   std::vector<Where>* where)
+                   std::vector<Where>& where)
     {
         std::u32string chars;
         if (!decode(raw, line, first_column, chars)) return;
@@ -93,7 +92,7 @@ public:
         size_t over_column = 0;
         auto emit = [&](uint8_t b, size_t column, int width) {
             out += static_cast<char>(b);
-            if (where) where->push_back({line, column});
+            where.push_back({line, column});
             cells += width;
             if (cells > SCREEN_COLS && over_column == 0) over_column = column;
         };
@@ -103,16 +102,7 @@ public:
             if (c == '\t') {
                 emit(0x09, column, TAB_WIDTH);
             } else if (c != '{') {
-                int b = unicode_to_cp437(c);
-                if (b < 0)
-                    error(line, column, describe(c) + " has no CP437 form; write a byte as {xHH}");
-                else if (b == CODE_ATTR || b == CODE_COLOR || b == 0x09 || b == 0x0A)
-                    // The viewer reads these bytes as a code, a TAB or a line
-                    // end, never as their glyphs.
-                    error(line, column, describe(c) + " is byte 0x" + hex_byte(unsigned(b)) +
-                                            ", which the viewer never shows as this glyph");
-                else
-                    emit(static_cast<uint8_t>(b), column, 1);
+                character(c, line, column, emit);
             } else if (k + 1 < chars.size() && chars[k + 1] == '{') {
                 emit('{', column, 1);
                 ++k;
@@ -133,9 +123,24 @@ public:
 
 private:
     template <typename Emit>
+    void character(char32_t c, size_t line, size_t column, Emit& emit)
+    {
+        int b = unicode_to_cp437(c);
+        if (b < 0)
+            error(line, column, describe(c) + " has no CP437 form; write a byte as {xHH}");
+        else if (b == CODE_ATTR || b == CODE_COLOR || b == 0x09 || b == 0x0A)
+            // The viewer reads these bytes as a code, a TAB or a line end,
+            // never as their glyphs.
+            error(line, column,
+                  describe(c) + " is byte 0x" + hex_byte(unsigned(b)) + ", which the viewer never shows as this glyph");
+        else
+            emit(static_cast<uint8_t>(b), column, 1);
+    }
+
+    template <typename Emit>
     void markup(const std::u32string& inner, size_t line, size_t column, Emit& emit)
     {
-        std::string shown = "{" + narrow(inner) + "}";
+        std::string shown = "{" + escaped(narrow(inner)) + "}";
         size_t blank = inner.find(' ');
         std::u32string word = inner.substr(0, blank);
         if (word == U"attr" || word == U"color") {
@@ -170,7 +175,7 @@ private:
     }
 
     const std::string& file_;
-    std::vector<std::string>& errors_;
+    Problems& problems_;
 };
 
 // Line and column (in characters) of byte `offset` of `text`.
@@ -190,101 +195,125 @@ Where place_of(const std::string& text, size_t offset)
     return w;
 }
 
-}  // namespace
-
-LoadResult build_from_source(const std::string& text, const std::string& file)
-{
-    LoadResult result;
-    SourceReader reader(file, result.errors);
-
-    size_t cr = text.find('\r');
-    if (cr != std::string::npos) {
-        Where w = place_of(text, cr);
-        reader.error(w.line, w.column, "carriage return (CR): save the file with LF line ends; write {x0D} for a CR byte");
-        return result;
-    }
-
-    // Header: one field a line up to the "---" line.
+// What a source text says, as it is read: the header's fields, then the
+// title and body bytes with the source place of each byte.
+struct Source {
     bool seen[FIELD_COUNT] = {};
     int attrs[FIELD_COUNT] = {};
-    std::string title;
-    size_t pos = 0, line = 1;
-    bool ended = false;
+    std::string title, body;
+    std::vector<Where> title_where, body_where;
+};
+
+// One header line that holds a colon: a field name and its value.
+void read_field(const std::string& raw, size_t colon, size_t line, SourceReader& reader, Source& src)
+{
+    int field = -1;
+    for (int f = 0; f < FIELD_COUNT; ++f)
+        if (raw.compare(0, colon, FIELDS[f]) == 0 && colon == std::string(FIELDS[f]).size()) field = f;
+    if (field < 0) {
+        reader.error(line, 1, "unknown header field '" + escaped(raw.substr(0, colon)) +
+                                  "'; the fields are title, text, status and highlight");
+        return;
+    }
+    if (src.seen[field]) {
+        reader.error(line, 1, std::string("the field '") + FIELDS[field] + "' is given twice");
+        return;
+    }
+    src.seen[field] = true;
+    size_t value = colon + 1;
+    if (field == 0) {
+        // The title starts after one blank, so leading blanks can be kept.
+        if (value < raw.size() && raw[value] == ' ') ++value;
+        reader.translate(raw.substr(value), line, value + 1, "the title", src.title, src.title_where);
+        return;
+    }
+    while (value < raw.size() && raw[value] == ' ') ++value;
+    size_t end = raw.find_last_not_of(' ');
+    std::string text = raw.substr(value, end == std::string::npos || end < value ? 0 : end + 1 - value);
+    std::u32string v;
+    reader.decode(text, line, value + 1, v);
+    src.attrs[field] = parse_hex2(v);
+    if (src.attrs[field] < 0)
+        reader.error(line, value + 1, std::string("'") + FIELDS[field] +
+                                          "' needs an attribute of two hex digits, such as 1F, not '" +
+                                          escaped(text) + "'");
+}
+
+// The header: one field a line up to the "---" line. Leaves `pos` and `line`
+// at the body's first line; false when there is no "---" line.
+bool read_header(const std::string& text, size_t& pos, size_t& line, SourceReader& reader, Source& src)
+{
     while (pos < text.size()) {
         size_t eol = text.find('\n', pos);
         if (eol == std::string::npos) eol = text.size();
         std::string raw = text.substr(pos, eol - pos);
         pos = eol + 1;
         if (raw == "---") {
-            ended = true;
-            break;
+            for (int f = 0; f < FIELD_COUNT; ++f)
+                if (!src.seen[f]) reader.error(line, 1, std::string("the header lacks the field '") + FIELDS[f] + "'");
+            ++line;
+            return true;
         }
         size_t colon = raw.find(':');
-        int field = -1;
-        for (int f = 0; f < FIELD_COUNT && colon != std::string::npos; ++f)
-            if (raw.compare(0, colon, FIELDS[f]) == 0 && colon == std::string(FIELDS[f]).size()) field = f;
-        if (colon == std::string::npos) {
+        if (colon == std::string::npos)
             reader.error(line, 1, "expected a header field such as 'text: 1F', or the '---' line that ends the header");
-        } else if (field < 0) {
-            std::u32string name;
-            reader.decode(raw.substr(0, colon), line, 1, name);
-            reader.error(line, 1, "unknown header field '" + narrow(name) +
-                                      "'; the fields are title, text, status and highlight");
-        } else if (seen[field]) {
-            reader.error(line, 1, std::string("the field '") + FIELDS[field] + "' is given twice");
-        } else {
-            seen[field] = true;
-            size_t value = colon + 1;
-            if (field == 0) {
-                // The title starts after one blank, so leading blanks can be kept.
-                if (value < raw.size() && raw[value] == ' ') ++value;
-                reader.translate(raw.substr(value), line, value + 1, "the title", title, nullptr);
-            } else {
-                while (value < raw.size() && raw[value] == ' ') ++value;
-                size_t end = raw.find_last_not_of(' ');
-                std::u32string v;
-                reader.decode(raw.substr(value, end == std::string::npos || end < value ? 0 : end + 1 - value),
-                              line, value + 1, v);
-                attrs[field] = parse_hex2(v);
-                if (attrs[field] < 0)
-                    reader.error(line, value + 1, std::string("'") + FIELDS[field] + "' needs an attribute of two hex digits, such as 1F, not '" + narrow(v) + "'");
-            }
-        }
+        else
+            read_field(raw, colon, line, reader, src);
         ++line;
     }
-    if (!ended) {
-        reader.error(line, 1, "the header has no '---' line; the body follows that line");
-        return result;
-    }
-    for (int f = 0; f < FIELD_COUNT; ++f)
-        if (!seen[f]) reader.error(line, 1, std::string("the header lacks the field '") + FIELDS[f] + "'");
-    ++line;
+    reader.error(line, 1, "the header has no '---' line; the body follows that line");
+    return false;
+}
 
-    // Body: the rest of the file, verbatim; each newline is an LF.
-    std::string body;
-    std::vector<Where> where;
-    while (pos <= text.size()) {
+// The body: the rest of the file, verbatim; each newline is an LF.
+void read_body(const std::string& text, size_t pos, size_t line, SourceReader& reader, Source& src)
+{
+    if (pos > text.size()) return;  // the "---" line ends the file: no body line at all
+    for (;; ++line) {
         size_t eol = text.find('\n', pos);
         bool has_lf = eol != std::string::npos;
         if (!has_lf) eol = text.size();
-        reader.translate(text.substr(pos, eol - pos), line, 1, "this line", body, &where);
-        if (!has_lf) break;
-        body += '\n';
-        where.push_back({line, eol - pos + 1});
+        reader.translate(text.substr(pos, eol - pos), line, 1, "this line", src.body, src.body_where);
+        if (!has_lf) return;
+        src.body += '\n';
+        src.body_where.push_back({line, eol - pos + 1});
         pos = eol + 1;
-        ++line;
     }
+}
 
-    // The whole image, pad byte included, must stay within 65,536 bytes:
-    // 4 + title + body + 5 rounded up to even, so title + body <= 65,527.
+// The whole image, pad byte included, must stay within 65,536 bytes:
+// 4 + title + body + 5 rounded up to even, so title + body <= 65,527. The
+// message points at the first byte too many, in the title or the body.
+void check_size(const Source& src, SourceReader& reader)
+{
     const size_t room = MAX_IMAGE_BYTES - 9;
-    if (title.size() + body.size() > room) {
-        Where w = title.size() > room ? Where{1, 1} : where[room - title.size()];
-        reader.error(w.line, w.column, "the image passes 65536 bytes here; a document image holds at most that");
+    if (src.title.size() + src.body.size() <= room) return;
+    Where w = room < src.title.size() ? src.title_where[room] : src.body_where[room - src.title.size()];
+    reader.error(w.line, w.column, "the image passes 65536 bytes here; a document image holds at most that");
+}
+
+}  // namespace
+
+std::vector<uint8_t> build_from_source(const std::string& file_text, const std::string& file, Problems& problems)
+{
+    // A byte-order mark some editors write is no part of the text.
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string text = file_text.compare(0, bom.size(), bom) == 0 ? file_text.substr(bom.size()) : file_text;
+    SourceReader reader(file, problems);
+    size_t cr = text.find('\r');
+    if (cr != std::string::npos) {
+        Where w = place_of(text, cr);
+        reader.error(w.line, w.column, "carriage return (CR): save the file with LF line ends; write {x0D} for a CR byte");
+        return {};
     }
-    if (result.errors.empty())
-        result.image = build_image(uint8_t(attrs[1]), uint8_t(attrs[2]), uint8_t(attrs[3]), title, body);
-    return result;
+    size_t errors_before = problems.lines.size();
+    Source src;
+    size_t pos = 0, line = 1;
+    if (!read_header(text, pos, line, reader, src)) return {};
+    read_body(text, pos, line, reader, src);
+    check_size(src, reader);
+    if (problems.lines.size() != errors_before) return {};
+    return build_image(uint8_t(src.attrs[1]), uint8_t(src.attrs[2]), uint8_t(src.attrs[3]), src.title, src.body);
 }
 
 namespace {

@@ -16,20 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/problems.h"
+
 namespace selfdoc {
 
-// An image, or the reasons there is none. Each error is one line,
-// "FILE:LINE:COLUMN: what is wrong" for a source, "FILE: what is wrong" for
-// an image.
-struct LoadResult {
-    std::vector<uint8_t> image;
-    std::vector<std::string> errors;
-    bool ok() const { return errors.empty(); }
-};
-
-// Builds the image that the source text describes, or reports every problem
-// found, located by line and column (1-based, columns counted in characters).
-LoadResult build_from_source(const std::string& text, const std::string& file);
+// Builds the image that the source text describes, or adds every problem
+// found, located by line and column, and returns nothing. A leading UTF-8
+// byte-order mark is skipped.
+std::vector<uint8_t> build_from_source(const std::string& text, const std::string& file, Problems& problems);
 
 // Writes a sound image (one that passes check_image) as source text.
 // build_from_source of the result gives the same image byte for byte.

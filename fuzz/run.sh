@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ (apart from the
+# gcc build) and runs each for SECONDS seconds, 60 unless given:
+#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: source image viewer
+# New inputs go to build-fuzz/corpus/TARGET; the seeds in fuzz/seeds/TARGET
+# are read, never written. A crash stops the script with libFuzzer's report
+# and the input that caused it (crash-* in the current directory).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(source image viewer)
+
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+cmake -S . -B build-fuzz -DSELFDOC_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+cmake --build build-fuzz -j2 >/dev/null
+
+for t in "${targets[@]}"; do
+  mkdir -p "build-fuzz/corpus/$t"
+  echo "fuzz_$t: ${seconds} s"
+  log="build-fuzz/fuzz_$t.log"
+  if "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -dict="fuzz/$t.dict" \
+       "build-fuzz/corpus/$t" "fuzz/seeds/$t" >"$log" 2>&1; then
+    tail -n 1 "$log"
+  else
+    cat "$log"
+    echo "fuzz_$t failed"
+    exit 1
+  fi
+done
