@@ -87,9 +87,9 @@ int main(int argc, char** argv)
     std::vector<uint8_t> intro = read_bytes(argv[2]);
     std::vector<uint8_t> notes = read_bytes(argv[3]);
 
-    // The largest body that is a whole number of 4 KiB and fits the one
-    // 64 KiB segment with the viewer and the stack.
-    size_t room = selfdoc::EXE_SEGMENT_BYTES - selfdoc::EXE_STACK_BYTES - (viewer.size() + 15) / 16 * 16 - 12;
+    // The largest body that is a whole number of 4 KiB and fits the image's
+    // own 64 KiB segment beside the header and the title.
+    size_t room = selfdoc::EXE_SEGMENT_BYTES - 12;
     size_t large = room / 4096 * 4096, small = 4096;
     std::vector<uint8_t> viewer_bin = selfdoc::dos_viewer_binary();
     auto program = [&](size_t body) {

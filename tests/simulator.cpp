@@ -69,8 +69,10 @@ struct Run {
     long retraces_at_tone_start = 0;
 
     bool fix_pushf = false;  // the instruction before was PUSHF
-    // The document image from its first byte, then the stack up to its top.
+    // The document image and its fill, which nothing writes, and the top of
+    // the 256-byte stack below it.
     uint32_t image_start = 0;
+    uint32_t image_end = 0;
     uint32_t stack_top = 0;
 
     // A critical-error handler running: the program's registers at its
@@ -169,25 +171,36 @@ struct Run {
         fail("INT 21h/49h releases segment " + std::to_string(segment) + ", which no allocation returned");
     }
 
-    bool writable(uint64_t address, int size)
+    uint32_t stack_pointer()
+    {
+        return linear(static_cast<uint16_t>(reg(UC_X86_REG_SS)), static_cast<uint16_t>(reg(UC_X86_REG_SP)));
+    }
+
+    // A push that passes the stack's bottom writes just below the stack
+    // pointer (the store comes before SP moves); the variables lie there.
+    bool overflows_stack(uint64_t address)
+    {
+        uint32_t bottom = stack_top - 256, sp = stack_pointer();
+        return address < bottom && address + 32 >= sp && sp <= bottom + 32;
+    }
+
+    // Why a write of the program's is refused; nullptr when it may write.
+    const char* write_refusal(uint64_t address, int size)
     {
         uint64_t end = address + static_cast<uint64_t>(size);
-        // Below the stack lie the image and its fill, which nothing writes:
-        // a write there is a stack overflow or a stray pointer.
-        if (address < stack_top && end > image_start) {
-            if (address < stack_top - 256) return false;
+        if (address < image_end && end > image_start) return "into the document image";
+        if (overflows_stack(address)) return "below the stack's bottom (a stack overflow)";
+        if (address >= stack_top - 256 && end <= stack_top)
             report.stack_bytes_used = std::max(report.stack_bytes_used, static_cast<int>(stack_top - address));
-            return true;
-        }
         for (const Block& block : blocks)
-            if (address >= linear(block.segment, 0) && end <= linear(block_end(block), 0)) return true;
+            if (address >= linear(block.segment, 0) && end <= linear(block_end(block), 0)) return nullptr;
         for (uint16_t segment : {COLOUR_SEGMENT, MONO_SEGMENT}) {
             if (address >= linear(segment, 0) && end <= linear(segment, 0) + SCREEN_BYTES) {
                 report.wrote_video = true;
-                return true;
+                return nullptr;
             }
         }
-        return false;
+        return "outside the program's variables, stack, memory blocks and video buffers";
     }
 
     // ---- The critical-error call ----
@@ -481,10 +494,9 @@ void on_code(uc_engine*, uint64_t address, uint32_t, void* run) { static_cast<Ru
 bool on_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* data)
 {
     Run& run = *static_cast<Run*>(data);
-    if (!run.writable(address, size)) {
+    if (const char* refusal = run.write_refusal(address, size)) {
         std::ostringstream text;
-        text << std::hex << "write of " << size << " bytes at linear " << address
-             << ", outside the program's variables, stack, memory blocks and video buffers";
+        text << std::hex << "write of " << size << " bytes at linear " << address << ", " << refusal;
         run.fail(text.str());
     }
     return true;
@@ -498,6 +510,132 @@ void check(uc_err err, const char* what)
 uint16_t header_word(const std::vector<uint8_t>& exe, size_t offset)
 {
     return read_le16(&exe.at(offset + 1) - 1);
+}
+
+// A program file as DOS reads its MZ header.
+struct ProgramFile {
+    std::vector<uint8_t> module;  // the load module, relocations not yet applied
+    uint32_t memory_paragraphs;   // PSP, module and the header's extra memory
+};
+
+ProgramFile read_program_file(const std::vector<uint8_t>& exe)
+{
+    if (exe.size() < 28 || exe[0] != 'M' || exe[1] != 'Z') throw std::runtime_error("not an MZ program file");
+    size_t pages = header_word(exe, 4), last = header_word(exe, 2);
+    size_t file_bytes = (pages - 1) * 512 + (last ? last : 512);
+    size_t module_start = 16 * size_t{header_word(exe, 8)};
+    if (pages == 0 || file_bytes > exe.size() || module_start > file_bytes)
+        throw std::runtime_error("MZ header sizes do not match the file");
+    ProgramFile file;
+    file.module.assign(exe.begin() + static_cast<long>(module_start), exe.begin() + static_cast<long>(file_bytes));
+    uint32_t needed = static_cast<uint32_t>(0x10 + (file.module.size() + 15) / 16);
+    uint32_t available = MEMORY_END_SEGMENT - PSP_SEGMENT;
+    uint32_t min_alloc = header_word(exe, 10), max_alloc = header_word(exe, 12);
+    if (needed + min_alloc > available) throw std::runtime_error("program too large for conventional memory");
+    file.memory_paragraphs = needed + std::min(max_alloc, available - needed);
+    return file;
+}
+
+// Adds the load segment to every word the relocation table names.
+void relocate(const std::vector<uint8_t>& exe, std::vector<uint8_t>& module, uint16_t load)
+{
+    size_t relocations = header_word(exe, 6), table = header_word(exe, 24);
+    for (size_t i = 0; i < relocations; ++i) {
+        size_t at = 16 * size_t{header_word(exe, table + 4 * i + 2)} + header_word(exe, table + 4 * i);
+        uint16_t value = static_cast<uint16_t>(header_word(module, at) + load);
+        module[at] = static_cast<uint8_t>(value);
+        module[at + 1] = static_cast<uint8_t>(value >> 8);
+    }
+}
+
+// The PSP with its INT 20h and the segment past the program's block, and
+// the load module right behind it.
+void load_program(Run& run, const std::vector<uint8_t>& exe)
+{
+    ProgramFile file = read_program_file(exe);
+    uint16_t load = PSP_SEGMENT + 0x10;
+    run.blocks.push_back(Block{PSP_SEGMENT, static_cast<uint16_t>(file.memory_paragraphs)});
+    run.report.psp_segment = PSP_SEGMENT;
+    run.report.load_segment = load;
+    relocate(exe, file.module, load);
+    uc_mem_write(run.uc, linear(load, 0), file.module.data(), file.module.size());
+    uint16_t top = static_cast<uint16_t>(PSP_SEGMENT + file.memory_paragraphs);
+    uint8_t psp[4] = {0xCD, 0x20, static_cast<uint8_t>(top), static_cast<uint8_t>(top >> 8)};
+    uc_mem_write(run.uc, linear(PSP_SEGMENT, 0), psp, sizeof psp);
+
+    // Our viewer binary gives the image's paragraph and its size in
+    // paragraphs in words 2 and 4 of the module.
+    run.image_start = linear(load, 0) + 16 * uint32_t{header_word(file.module, 2)};
+    run.image_end = run.image_start + 16 * uint32_t{header_word(file.module, 4)};
+    run.stack_top = linear(static_cast<uint16_t>(load + header_word(exe, 14)), header_word(exe, 16));
+}
+
+// What DOS and the user leave in memory: the critical-error trap and the
+// printer's device header, the user's vector and the user's screen.
+void set_up_dos(Run& run)
+{
+    uint8_t trap[2] = {0xCD, TRAP_INT};
+    uc_mem_write(run.uc, linear(DOS_SEGMENT, TRAP_OFFSET), trap, sizeof trap);
+    const uint8_t device[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 0, 0, 0, 0, 'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '};
+    uc_mem_write(run.uc, linear(DOS_SEGMENT, DEVICE_HEADER_OFFSET), device, sizeof device);
+    run.put_word(0x24 * 4, USER_VECTOR_OFFSET);
+    run.put_word(0x24 * 4 + 2, USER_VECTOR_SEGMENT);
+    std::array<uint8_t, 4000> screen = user_screen();
+    uc_mem_write(run.uc, linear(run.options.monochrome ? MONO_SEGMENT : COLOUR_SEGMENT, 0), screen.data(),
+                 screen.size());
+}
+
+// The registers as DOS hands over; returns the linear start address.
+uint32_t start_registers(Run& run, const std::vector<uint8_t>& exe)
+{
+    uint16_t load = run.report.load_segment;
+    run.set_reg(UC_X86_REG_SS, load + header_word(exe, 14));
+    run.set_reg(UC_X86_REG_ESP, header_word(exe, 16));
+    run.set_reg(UC_X86_REG_DS, PSP_SEGMENT);
+    run.set_reg(UC_X86_REG_ES, PSP_SEGMENT);
+    run.set_reg(UC_X86_REG_FS, UNSET_SEGMENT);
+    run.set_reg(UC_X86_REG_GS, UNSET_SEGMENT);
+    run.set_reg(UC_X86_REG_EFLAGS, 0x0202);
+    uint16_t cs = static_cast<uint16_t>(load + header_word(exe, 22)), ip = header_word(exe, 20);
+    run.set_reg(UC_X86_REG_CS, cs);
+    run.set_reg(UC_X86_REG_EIP, ip);
+    return linear(cs, ip);
+}
+
+void add_hooks(Run& run)
+{
+    uc_hook hook;
+    uc_engine* uc = run.uc;
+    check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(on_interrupt), &run, 1, 0), "interrupt hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_in), &run, 1, 0, UC_X86_INS_IN), "in hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_out), &run, 1, 0, UC_X86_INS_OUT),
+          "out hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(on_code), &run, 1, 0), "code hook");
+    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(on_write), &run, 1, 0), "write hook");
+}
+
+// Runs until the program exits or waits for a key the script lacks. In
+// 16-bit mode the start is given as a linear address; the end address is one
+// no program reaches.
+void execute(Run& run, uint32_t start)
+{
+    uc_err err = uc_emu_start(run.uc, start, MEMORY_BYTES - 1, 0, 0);
+    if (err != UC_ERR_OK) {
+        std::ostringstream text;
+        text << "the program stopped the processor: " << uc_strerror(err);
+        run.report.errors.push_back(text.str() + run.where());
+    }
+    if (run.in_handler) run.report.errors.push_back("the critical-error handler never returned");
+}
+
+// Both video buffers and the vector as the run left them.
+void collect(Run& run)
+{
+    uc_mem_read(run.uc, linear(COLOUR_SEGMENT, 0), run.outcome.colour.data(), SCREEN_BYTES);
+    uc_mem_read(run.uc, linear(MONO_SEGMENT, 0), run.outcome.mono.data(), SCREEN_BYTES);
+    Vector vector = run.vector_24();
+    run.outcome.vector_offset = vector.offset;
+    run.outcome.vector_segment = vector.segment;
 }
 
 }  // namespace
@@ -523,88 +661,20 @@ Outcome Simulator::run_exe(const std::vector<uint8_t>& exe, const std::vector<Ke
     run.outcome.cursor_shape = USER_CURSOR_SHAPE;
     run.shift = options.initial_shift;
 
-    if (exe.size() < 28 || exe[0] != 'M' || exe[1] != 'Z') throw std::runtime_error("not an MZ program file");
-    size_t pages = header_word(exe, 4), last = header_word(exe, 2);
-    size_t file_bytes = (pages - 1) * 512 + (last ? last : 512);
-    size_t module_start = 16 * size_t{header_word(exe, 8)};
-    if (pages == 0 || file_bytes > exe.size() || module_start > file_bytes)
-        throw std::runtime_error("MZ header sizes do not match the file");
-    size_t module_bytes = file_bytes - module_start;
-    uint16_t load = PSP_SEGMENT + 0x10;
-    uint32_t needed = static_cast<uint32_t>(0x10 + (module_bytes + 15) / 16);
-    uint32_t available = MEMORY_END_SEGMENT - PSP_SEGMENT;
-    uint32_t min_alloc = header_word(exe, 10), max_alloc = header_word(exe, 12);
-    if (needed + min_alloc > available) throw std::runtime_error("program too large for conventional memory");
-    uint32_t block = needed + std::min(max_alloc, available - needed);
-    run.blocks.push_back(Block{PSP_SEGMENT, static_cast<uint16_t>(block)});
-    run.report.psp_segment = PSP_SEGMENT;
-    run.report.load_segment = load;
-
-    uc_engine* uc = nullptr;
-    check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc), "open");
-    run.uc = uc;
-    check(uc_mem_map(uc, 0, MEMORY_BYTES, UC_PROT_ALL), "map");
-
-    std::vector<uint8_t> module(exe.begin() + static_cast<long>(module_start), exe.begin() + static_cast<long>(file_bytes));
-    size_t relocations = header_word(exe, 6), table = header_word(exe, 24);
-    for (size_t i = 0; i < relocations; ++i) {
-        size_t at = 16 * size_t{header_word(exe, table + 4 * i + 2)} + header_word(exe, table + 4 * i);
-        uint16_t value = header_word(module, at);
-        value = static_cast<uint16_t>(value + load);
-        module[at] = static_cast<uint8_t>(value);
-        module[at + 1] = static_cast<uint8_t>(value >> 8);
+    check(uc_open(UC_ARCH_X86, UC_MODE_16, &run.uc), "open");
+    try {
+        check(uc_mem_map(run.uc, 0, MEMORY_BYTES, UC_PROT_ALL), "map");
+        load_program(run, exe);
+        set_up_dos(run);
+        uint32_t start = start_registers(run, exe);
+        add_hooks(run);
+        execute(run, start);
+        collect(run);
+    } catch (...) {
+        uc_close(run.uc);
+        throw;
     }
-    uc_mem_write(uc, linear(load, 0), module.data(), module.size());
-    uint8_t psp[4] = {0xCD, 0x20, static_cast<uint8_t>(PSP_SEGMENT + block), static_cast<uint8_t>((PSP_SEGMENT + block) >> 8)};
-    uc_mem_write(uc, linear(PSP_SEGMENT, 0), psp, sizeof psp);
-
-    uint8_t trap[2] = {0xCD, TRAP_INT};
-    uc_mem_write(uc, linear(DOS_SEGMENT, TRAP_OFFSET), trap, sizeof trap);
-    const uint8_t device[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 0, 0, 0, 0, 'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '};
-    uc_mem_write(uc, linear(DOS_SEGMENT, DEVICE_HEADER_OFFSET), device, sizeof device);
-    run.put_word(0x24 * 4, USER_VECTOR_OFFSET);
-    run.put_word(0x24 * 4 + 2, USER_VECTOR_SEGMENT);
-    std::array<uint8_t, 4000> screen = user_screen();
-    uc_mem_write(uc, linear(options.monochrome ? MONO_SEGMENT : COLOUR_SEGMENT, 0), screen.data(), screen.size());
-
-    run.set_reg(UC_X86_REG_SS, load + header_word(exe, 14));
-    run.set_reg(UC_X86_REG_ESP, header_word(exe, 16));
-    run.stack_top = linear(static_cast<uint16_t>(load + header_word(exe, 14)), header_word(exe, 16));
-    // Our viewer binary gives the image's paragraph in word 2 of the module.
-    run.image_start = linear(load, 0) + 16 * uint32_t(header_word(module, 2));
-    run.set_reg(UC_X86_REG_DS, PSP_SEGMENT);
-    run.set_reg(UC_X86_REG_ES, PSP_SEGMENT);
-    run.set_reg(UC_X86_REG_FS, UNSET_SEGMENT);
-    run.set_reg(UC_X86_REG_GS, UNSET_SEGMENT);
-    run.set_reg(UC_X86_REG_EFLAGS, 0x0202);
-    uint16_t cs = static_cast<uint16_t>(load + header_word(exe, 22)), ip = header_word(exe, 20);
-    run.set_reg(UC_X86_REG_CS, cs);
-    run.set_reg(UC_X86_REG_EIP, ip);
-
-    uc_hook hook;
-    check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(on_interrupt), &run, 1, 0), "interrupt hook");
-    check(uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_in), &run, 1, 0, UC_X86_INS_IN), "in hook");
-    check(uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_out), &run, 1, 0, UC_X86_INS_OUT),
-          "out hook");
-    check(uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(on_code), &run, 1, 0), "code hook");
-    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(on_write), &run, 1, 0), "write hook");
-
-    // In 16-bit mode the start is given as the linear address CS * 16 + IP;
-    // the end address is one no program reaches.
-    uc_err err = uc_emu_start(uc, linear(cs, ip), MEMORY_BYTES - 1, 0, 0);
-    if (err != UC_ERR_OK) {
-        std::ostringstream text;
-        text << "the program stopped the processor: " << uc_strerror(err);
-        run.report.errors.push_back(text.str() + run.where());
-    }
-    if (run.in_handler) run.report.errors.push_back("the critical-error handler never returned");
-
-    uc_mem_read(uc, linear(COLOUR_SEGMENT, 0), run.outcome.colour.data(), SCREEN_BYTES);
-    uc_mem_read(uc, linear(MONO_SEGMENT, 0), run.outcome.mono.data(), SCREEN_BYTES);
-    Vector vector = run.vector_24();
-    run.outcome.vector_offset = vector.offset;
-    run.outcome.vector_segment = vector.segment;
-    uc_close(uc);
+    uc_close(run.uc);
 
     for (const std::string& error : run.report.errors) ADD_FAILURE() << "PC simulator: " << error;
     report_ = run.report;

@@ -1,5 +1,5 @@
-// The DOS program file as selfdoc writes it: header, layout, the 64 KiB
-// limit, and reading the image back.
+// The DOS program file as selfdoc writes it: header, layout, the image's
+// 64 KiB segment, and reading the image back.
 #include <gtest/gtest.h>
 
 
@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/largest_document.h"
 #include "tests/selfdoc_cli.h"
 #include "tools/exe.h"
 #include "tools/image.h"
@@ -46,16 +47,21 @@ void expect_layout(const std::vector<uint8_t>& exe, const std::vector<uint8_t>& 
     EXPECT_EQ(word(exe, 20), 0u) << "IP";
     EXPECT_EQ(word(exe, 22), 0u) << "CS";
 
-    size_t image_at = module + paragraph_up(viewer.size());
     size_t stack_at = module + 16 * word(exe, 14);
-    EXPECT_TRUE(std::equal(viewer.begin(), viewer.end(), exe.begin() + module)) << "viewer bytes";
-    EXPECT_TRUE(all_zero(exe, module + viewer.size(), image_at)) << "fill before the image";
+    size_t image_at = stack_at + 256;
+    size_t image_room = paragraph_up(image.size());
+    EXPECT_EQ(stack_at, module + paragraph_up(viewer.size())) << "stack at the paragraph after the viewer";
+    EXPECT_EQ(word(exe, 16), 256u) << "SP";
+    EXPECT_TRUE(std::equal(viewer.begin(), viewer.begin() + 4, exe.begin() + module)) << "jump and image paragraph";
+    EXPECT_EQ(word(exe, module + 4), image_room / 16) << "the image's paragraphs, in the viewer's header";
+    EXPECT_TRUE(std::equal(viewer.begin() + 6, viewer.end(), exe.begin() + module + 6)) << "viewer bytes";
+    EXPECT_EQ(word(viewer, 4), 0u) << "the viewer's own word for the image's size";
+    EXPECT_TRUE(all_zero(exe, module + viewer.size(), image_at)) << "fill and the stack before the image";
+    EXPECT_EQ(image_at, module + 16 * word(viewer, 2)) << "image where the viewer expects it";
     ASSERT_LE(image_at + image.size(), exe.size());
     EXPECT_TRUE(std::equal(image.begin(), image.end(), exe.begin() + static_cast<long>(image_at))) << "image bytes";
-    EXPECT_EQ(stack_at, paragraph_up(image_at + image.size())) << "stack at the paragraph after the image";
-    EXPECT_EQ(word(exe, 16), 256u) << "SP";
-    EXPECT_EQ(exe.size(), stack_at + 256) << "the stack is the end of the file";
-    EXPECT_TRUE(all_zero(exe, image_at + image.size(), exe.size())) << "fill after the image and the stack";
+    EXPECT_EQ(exe.size(), image_at + image_room) << "the image's paragraphs end the file";
+    EXPECT_TRUE(all_zero(exe, image_at + image.size(), exe.size())) << "fill after the image";
     EXPECT_EQ(image_in_program(exe), image);
 }
 
@@ -89,35 +95,36 @@ TEST(DosExe, ShippedProgramsHoldTheirImages)
     }
 }
 
-TEST(DosExe, RefusesAProgramBeyondOneSegment)
+// The image has a segment of its own: every image the tool builds fits,
+// however large the viewer in front of it.
+TEST(DosExe, RefusesAnImageBeyondOneSegment)
 {
     std::vector<uint8_t> viewer = selfdoc::dos_viewer_binary();
-    size_t largest = 65536 - 256 - paragraph_up(viewer.size());
-    std::vector<uint8_t> fits(largest, 0), too_large(largest + 1, 0);
-    EXPECT_EQ(program_for(viewer, fits).size(), 32u + 65536u);
+    std::vector<uint8_t> fits(65536, 0), too_large(65537, 0);
+    EXPECT_EQ(program_for(viewer, fits).size(), 32u + paragraph_up(viewer.size()) + 256u + 65536u);
     selfdoc::Problems problems;
     EXPECT_TRUE(selfdoc::build_exe(viewer, too_large, "doc", problems).empty());
     ASSERT_EQ(problems.lines.size(), 1u) << "an image of " << too_large.size() << " bytes was accepted";
-    std::string message = problems.lines[0];
-    EXPECT_EQ(message.rfind("doc: program too large", 0), 0u) << message;
-    EXPECT_NE(message.find("viewer " + std::to_string(viewer.size()) + " bytes"), std::string::npos) << message;
-    EXPECT_NE(message.find("image " + std::to_string(too_large.size()) + " bytes"), std::string::npos) << message;
-    EXPECT_NE(message.find("65552 bytes"), std::string::npos) << message;  // the next paragraph
+    EXPECT_EQ(problems.lines[0], "doc: document image too large: 65537 bytes, 1 more than the 65536 bytes of one segment");
 }
 
 TEST(DosExe, RefusesAViewerThatMisplacesTheImage)
 {
     std::vector<uint8_t> viewer = selfdoc::dos_viewer_binary();
-    viewer[selfdoc::VIEWER_IMAGE_PARAGRAPH_OFFSET] += 1;
-    selfdoc::Problems problems;
-    EXPECT_TRUE(selfdoc::build_exe(viewer, image_of_size(32), "doc", problems).empty());
-    EXPECT_EQ(problems.lines.size(), 1u);
+    std::vector<uint8_t> moved = viewer, sized = viewer;
+    moved[selfdoc::VIEWER_IMAGE_PARAGRAPH_OFFSET] -= 1;  // the image over the stack
+    sized[selfdoc::VIEWER_IMAGE_PARAGRAPHS_OFFSET] = 1;   // no word left for the image's size
+    for (const std::vector<uint8_t>& bad : {moved, sized}) {
+        selfdoc::Problems problems;
+        EXPECT_TRUE(selfdoc::build_exe(bad, image_of_size(32), "doc", problems).empty());
+        EXPECT_EQ(problems.lines.size(), 1u);
+    }
 }
 
 TEST(DosExe, ReadingBackRefusesDamagedFiles)
 {
     std::vector<uint8_t> good = program_for(selfdoc::dos_viewer_binary(), image_of_size(64));
-    size_t image_at = 32 + paragraph_up(selfdoc::dos_viewer_binary().size());
+    size_t image_at = 32 + paragraph_up(selfdoc::dos_viewer_binary().size()) + 256;
     struct Case {
         const char* name;
         void (*damage)(std::vector<uint8_t>& exe, size_t image_at);
@@ -125,10 +132,11 @@ TEST(DosExe, ReadingBackRefusesDamagedFiles)
     } cases[] = {
         {"no signature", [](std::vector<uint8_t>& exe, size_t) { exe[0] = 'Z'; }, "no MZ header"},
         {"cut short", [](std::vector<uint8_t>& exe, size_t) { exe.resize(exe.size() - 300); }, "the file holds"},
-        {"word count past the stack",
-         [](std::vector<uint8_t>& exe, size_t at) { exe[at + 2] = 0xFF; }, "reaching past the stack"},
-        {"stack before the image", [](std::vector<uint8_t>& exe, size_t) { exe[14] = 1, exe[15] = 0; },
+        {"word count past the image's paragraphs",
+         [](std::vector<uint8_t>& exe, size_t at) { exe[at + 2] = 0xFF; }, "reaching past its end"},
+        {"image paragraphs past the file", [](std::vector<uint8_t>& exe, size_t) { exe[32 + 4] = 0x40; },
          "no document image"},
+        {"no image paragraphs", [](std::vector<uint8_t>& exe, size_t) { exe[32 + 4] = 0; }, "no document image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,22 +160,20 @@ TEST(DosExe, OnlyAWholeMzFileIsAProgram)
     EXPECT_FALSE(selfdoc::is_exe(exe));
 }
 
-// selfdoc writes programs and reads them back as documents; a document too
-// large for the program leaves no file at all.
+// selfdoc writes programs and reads them back as documents.
 class DosExeCli : public SelfdocCli {};
 
-TEST_F(DosExeCli, TooLargeForTheProgramWritesNothing)
+// The largest image the tool accepts becomes a program that holds it whole.
+TEST_F(DosExeCli, TheLargestDocumentBecomesAProgram)
 {
-    std::string body;
-    for (int line = 0; line < 780; ++line) body += std::string(79, 'x') + "\n";
-    std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "Big", body);
+    std::vector<uint8_t> image = largest_image();
+    ASSERT_EQ(image.size(), 65536u);
     std::ofstream(dir + "/big.img", std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                                              static_cast<long>(image.size()));
-    CliResult r = selfdoc("build big.img -o copy.img --exe BIG.EXE");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("big.img: program too large"), std::string::npos) << r.err;
-    EXPECT_FALSE(exists("copy.img"));
-    EXPECT_FALSE(exists("BIG.EXE"));
+    CliResult r = selfdoc("build big.img --exe BIG.EXE");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> exe = read_bytes(dir + "/BIG.EXE");
+    expect_layout(exe, selfdoc::dos_viewer_binary(), image);
 }
 
 TEST_F(DosExeCli, ProgramsAreDocumentsToo)

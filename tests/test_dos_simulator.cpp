@@ -10,13 +10,14 @@
 
 namespace {
 
-// A program file whose viewer part is `code`, behind the short jump and the
-// image paragraph word that every viewer binary starts with.
+// A program file whose viewer part is `code`, behind the short jump, the
+// image paragraph word and the image size word that every viewer binary
+// starts with.
 std::vector<uint8_t> program(std::vector<uint8_t> code)
 {
-    std::vector<uint8_t> viewer = {0xEB, 0x02, 0, 0};
+    std::vector<uint8_t> viewer = {0xEB, 0x04, 0, 0, 0, 0};
     viewer.insert(viewer.end(), code.begin(), code.end());
-    size_t paragraph = (viewer.size() + 15) / 16;
+    size_t paragraph = (viewer.size() + 15) / 16 + 16;  // behind the stack
     viewer[2] = static_cast<uint8_t>(paragraph);
     viewer[3] = static_cast<uint8_t>(paragraph >> 8);
     return program_for(viewer, selfdoc::build_image(0x1F, 0x70, 0x70, "T", "\n"));
@@ -30,12 +31,12 @@ std::vector<uint8_t> then_exit(std::vector<uint8_t> code)
     return code;
 }
 
-// Installs the handler at offset 0x19 for vector 24h, prints 'A' and exits.
+// Installs the handler at offset 0x1B for vector 24h, prints 'A' and exits.
 std::vector<uint8_t> printing_with_handler(std::vector<uint8_t> handler)
 {
     std::vector<uint8_t> code = then_exit({
         0x0E, 0x1F,              // push cs; pop ds
-        0xBA, 0x19, 0x00,        // mov dx, handler
+        0xBA, 0x1B, 0x00,        // mov dx, handler
         0xB8, 0x24, 0x25,        // mov ax, 2524h
         0xCD, 0x21,              // int 21h
         0xB2, 0x41, 0xB4, 0x05,  // mov dl, 'A'; mov ah, 5
@@ -59,8 +60,14 @@ TEST(DosSimulator, ProgramsOutsideTheModelFail)
         {"speaker port bits", then_exit({0xB0, 0xFF, 0xE6, 0x61}), "port 0x61 write changes bits 2-7"},
         {"write to the vector table",
          then_exit({0x31, 0xC0, 0x8E, 0xC0, 0x26, 0xA2, 0x90, 0x00}), "outside the program's variables"},
-        {"stack overflow into the image",
+        {"stack wrapping round its segment",
          then_exit({0xB9, 0x90, 0x00, 0x50, 0xE2, 0xFD}), "outside the program's variables"},  // 144 pushes
+        // SS := CS with SP at the same linear top, as the viewer's start-up
+        // does; then 144 pushes run into the variables below the stack.
+        {"stack overflow into the variables",
+         then_exit({0x8C, 0xD0, 0x8C, 0xCB, 0x29, 0xD8, 0xB1, 0x04, 0xD3, 0xE0, 0x05, 0x00, 0x01, 0x8E, 0xD3,
+                    0x89, 0xC4, 0xB9, 0x90, 0x00, 0x50, 0xE2, 0xFD}),
+         "a stack overflow"},
         {"block kept at exit", then_exit({0xBB, 0xFB, 0x00, 0xB4, 0x48, 0xCD, 0x21}), "still held at exit"},
         {"handler changes BX", printing_with_handler({0xBB, 0x01, 0x00, 0xB0, 0x00, 0xCF}),
          "critical-error handler changed register"},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/key_codes.h"
+#include "tests/largest_document.h"
 #include "tests/selfdoc_cli.h"
 #include "tests/simulator.h"
 #include "tests/virtual_pc.h"
@@ -23,6 +24,8 @@ const Key ESC{KEY_CODE_ESC};
 const Key ENTER{KEY_CODE_ENTER};
 const Key PRINT{0x1970};   // p with its scan code
 const Key SEARCH{0x1F73};  // s with its scan code
+const Key END{KEY_CODE_END};
+const Key CONTINUE{0x2E63};  // c with its scan code
 
 const Vector USER_VECTOR{machine::USER_VECTOR_SEGMENT, machine::USER_VECTOR_OFFSET};
 
@@ -221,6 +224,50 @@ TEST(DosStart, EveryCommandKeepsToHalfTheStack)
         EXPECT_GT(pc.report().stack_bytes_used, 0);
         EXPECT_LE(pc.report().stack_bytes_used, 128);
     }
+}
+
+// The largest image a program can carry, in the segment of its own: its
+// last page, a word on its very last line, the search continued until
+// nothing is left, the whole body printed, and a quit. Each screen is the
+// virtual PC's for the same keys.
+TEST(DosStart, TheLargestDocumentRuns)
+{
+    std::vector<uint8_t> image = largest_image();
+    ASSERT_EQ(image.size(), 65536u);
+    const std::string word = LARGEST_LAST_WORD;
+    std::vector<Key> search = {SEARCH};
+    for (char c : word) search.push_back(Key{static_cast<uint16_t>(c)});
+    search.push_back(ENTER);
+    std::vector<Key> search_all = search;
+    search_all.push_back(CONTINUE);
+    std::vector<Key> quit = search_all;
+    quit.push_back(ESC);
+
+    Simulator pc;
+    Outcome end = pc.run(image, {END});
+    EXPECT_EQ(end.row_text(23).substr(80 - 1 - word.size(), word.size()), word);
+    EXPECT_EQ(end.colour, machine::virtual_pc().run(image, {END}).colour);
+
+    Outcome found = pc.run(image, search);
+    EXPECT_EQ(found.colour, machine::virtual_pc().run(image, search).colour);
+    EXPECT_EQ(found.attr(23, 79 - word.size()), 0x4E) << "the match is highlighted";
+    EXPECT_EQ(found.beeps, 0);
+
+    Outcome none_left = pc.run(image, search_all);
+    EXPECT_EQ(none_left.beeps, 1);
+    EXPECT_EQ(none_left.attr(23, 79 - word.size()), 0x1F) << "the highlight is gone";
+    EXPECT_EQ(none_left.colour, end.colour);
+
+    Outcome printed = pc.run(image, {PRINT});
+    std::string body(reinterpret_cast<const char*>(image.data()) + 7 + std::string("Largest").size() + 1);
+    std::string expected;
+    for (char c : body) expected += c == '\n' ? std::string("\n\r") : std::string(1, c);
+    EXPECT_EQ(printed.printer.size(), expected.size());
+    EXPECT_TRUE(printed.printer == expected);
+
+    Outcome quitted = pc.run(image, quit);
+    EXPECT_EQ(quitted.exit_status, 0);
+    expect_restored(quitted);
 }
 
 // The shipped programs show their title and first page exactly as the

@@ -56,22 +56,30 @@ std::vector<uint8_t> refuse(const std::string& file, Problems& problems, const s
 std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image,
                                const std::string& file, Problems& problems)
 {
-    if (viewer.size() < VIEWER_IMAGE_PARAGRAPH_OFFSET + 2)
+    if (viewer.size() < VIEWER_IMAGE_PARAGRAPHS_OFFSET + 2)
         return refuse(file, problems, "viewer binary is only " + std::to_string(viewer.size()) + " bytes long");
+    size_t stack_offset = paragraph_up(viewer.size());
     size_t image_offset = 16 * size_t{word_at(viewer, VIEWER_IMAGE_PARAGRAPH_OFFSET)};
-    if (image_offset != paragraph_up(viewer.size()))
+    if (image_offset != stack_offset + EXE_STACK_BYTES)
         return refuse(file, problems,
                       "viewer binary of " + std::to_string(viewer.size()) + " bytes declares its document image at byte " +
-                          std::to_string(image_offset) + ", not at the next paragraph boundary");
-    size_t stack_offset = paragraph_up(image_offset + image.size());
-    size_t program_bytes = stack_offset + EXE_STACK_BYTES;
-    if (program_bytes > EXE_SEGMENT_BYTES)
+                          std::to_string(image_offset) + ", not behind a " + std::to_string(EXE_STACK_BYTES) +
+                          "-byte stack at the next paragraph boundary");
+    if (image_offset > EXE_SEGMENT_BYTES)
         return refuse(file, problems,
-                      "program too large: viewer " + std::to_string(viewer.size()) + " bytes + document image " +
-                          std::to_string(image.size()) + " bytes + stack " + std::to_string(EXE_STACK_BYTES) +
-                          " bytes take " + std::to_string(program_bytes) + " bytes with paragraph padding, " +
-                          std::to_string(program_bytes - EXE_SEGMENT_BYTES) + " more than the " +
-                          std::to_string(EXE_SEGMENT_BYTES) + " bytes of one segment");
+                      "viewer binary of " + std::to_string(viewer.size()) +
+                          " bytes leaves no room for its stack in one segment");
+    if (word_at(viewer, VIEWER_IMAGE_PARAGRAPHS_OFFSET) != 0)
+        return refuse(file, problems,
+                      "viewer binary holds no zero word for the image's size at byte " +
+                          std::to_string(VIEWER_IMAGE_PARAGRAPHS_OFFSET));
+    if (image.size() > MAX_IMAGE_BYTES)
+        return refuse(file, problems,
+                      "document image too large: " + std::to_string(image.size()) + " bytes, " +
+                          std::to_string(image.size() - MAX_IMAGE_BYTES) + " more than the " +
+                          std::to_string(MAX_IMAGE_BYTES) + " bytes of one segment");
+    size_t image_room = paragraph_up(image.size());
+    size_t program_bytes = image_offset + image_room;
 
     std::vector<uint8_t> exe(EXE_HEADER_BYTES + program_bytes, 0);
     size_t file_bytes = exe.size();
@@ -89,6 +97,7 @@ std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::ve
     put_word(exe, MZ_CS, 0);
     put_word(exe, MZ_RELOCATION_TABLE, 0x1C);
     std::copy(viewer.begin(), viewer.end(), exe.begin() + EXE_HEADER_BYTES);
+    put_word(exe, EXE_HEADER_BYTES + VIEWER_IMAGE_PARAGRAPHS_OFFSET, image_room / 16);
     std::copy(image.begin(), image.end(), exe.begin() + EXE_HEADER_BYTES + image_offset);
     return exe;
 }
@@ -116,18 +125,18 @@ std::vector<uint8_t> extract_image(const std::vector<uint8_t>& exe, const std::s
         return no_image(file, problems, "header gives " + std::to_string(file_bytes) + " bytes, the file holds " +
                         std::to_string(exe.size()));
     size_t module = 16 * size_t{word_at(exe, MZ_HEADER_PARAGRAPHS)};
-    if (module + VIEWER_IMAGE_PARAGRAPH_OFFSET + 2 > file_bytes)
+    if (module + VIEWER_IMAGE_PARAGRAPHS_OFFSET + 2 > file_bytes)
         return no_image(file, problems, "the program ends at byte " + std::to_string(file_bytes) + " inside its own header");
     size_t image_start = module + 16 * size_t{word_at(exe, module + VIEWER_IMAGE_PARAGRAPH_OFFSET)};
-    size_t stack_start = module + 16 * size_t{word_at(exe, MZ_SS)};
-    if (image_start + 4 > stack_start || stack_start > file_bytes)
-        return no_image(file, problems, "no document image between byte " + std::to_string(image_start) + " and the stack at byte " +
-                        std::to_string(stack_start));
+    size_t image_end = image_start + 16 * size_t{word_at(exe, module + VIEWER_IMAGE_PARAGRAPHS_OFFSET)};
+    if (image_start + 4 > image_end || image_end > file_bytes)
+        return no_image(file, problems, "no document image between byte " + std::to_string(image_start) + " and byte " +
+                        std::to_string(image_end) + " of " + std::to_string(file_bytes));
     size_t image_bytes = 4 + 2 * size_t{word_at(exe, image_start + 2)};
-    if (image_start + image_bytes > stack_start)
+    if (image_start + image_bytes > image_end)
         return no_image(file, problems, "the document image at byte " + std::to_string(image_start) + " claims " +
-                        std::to_string(image_bytes) + " bytes, reaching past the stack at byte " +
-                        std::to_string(stack_start));
+                        std::to_string(image_bytes) + " bytes, reaching past its end at byte " +
+                        std::to_string(image_end));
     return std::vector<uint8_t>(exe.begin() + image_start, exe.begin() + image_start + image_bytes);
 }
 

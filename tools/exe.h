@@ -1,6 +1,7 @@
-// The DOS program file: the viewer's code and variables, the document image
-// from the next paragraph boundary, then the 256-byte stack, behind a
-// 32-byte MZ header.
+// The DOS program file: behind a 32-byte MZ header, the viewer's code and
+// variables, the 256-byte stack from the next paragraph boundary, then the
+// document image in a segment of its own, padded with zeros to a whole
+// paragraph.
 #pragma once
 
 #include <cstddef>
@@ -14,17 +15,20 @@ namespace selfdoc {
 
 constexpr size_t EXE_HEADER_BYTES = 32;
 constexpr size_t EXE_STACK_BYTES = 256;
-// Code, variables, image and stack share one 64 KiB segment.
+// Code, variables and stack share one 64 KiB segment; the image has its own.
 constexpr size_t EXE_SEGMENT_BYTES = 65536;
 // Offset in the viewer binary of the word that gives the image's paragraph.
 constexpr size_t VIEWER_IMAGE_PARAGRAPH_OFFSET = 2;
+// Offset in the viewer binary of the word, zero there, that the program file
+// sets to the number of paragraphs the image occupies.
+constexpr size_t VIEWER_IMAGE_PARAGRAPHS_OFFSET = 4;
 
 // The DOS viewer's bytes (code, constants, variables), built into the tool.
 std::vector<uint8_t> dos_viewer_binary();
 
 // Joins the viewer and a document image into an MZ executable. When the
-// viewer binary is malformed or the whole program does not fit one segment,
-// adds "FILE: what, by how many bytes" (FILE names the document) and returns
+// viewer binary is malformed or the image is larger than a segment, adds
+// "FILE: what, by how many bytes" (FILE names the document) and returns
 // nothing.
 std::vector<uint8_t> build_exe(const std::vector<uint8_t>& viewer, const std::vector<uint8_t>& image,
                                const std::string& file, Problems& problems);

@@ -3,10 +3,9 @@
 // document image through GS and FS (see hot.h).
 #include "platform/platform.h"
 
-// Set by the start-up code: paragraphs from the image's first byte to the
-// stack, the part of the program file the image may occupy.
-extern "C" uint16_t document_paragraphs;
-uint16_t document_paragraphs;
+// In the start-up code's header, written by the EXE writer: the paragraphs
+// of the program file from the image's first byte to the end.
+extern "C" const uint16_t document_paragraphs;
 
 extern "C" void critical_error_handler();  // start.S
 

@@ -1,8 +1,9 @@
 /* Start-up code and the critical-error handler of the DOS viewer.
  *
  * DOS enters at offset 0 of the load module with CS = the load segment,
- * DS = ES = the PSP and SS:SP at the 256-byte stack behind the document
- * image. Everything up to the CPU check is plain 8086 code, so an older
+ * DS = ES = the PSP and SS:SP at the 256-byte stack that follows the
+ * variables. The document image lies behind the stack in a segment of its
+ * own. Everything up to the CPU check is plain 8086 code, so an older
  * processor gets a message instead of a crash. */
 
     .code16
@@ -13,6 +14,11 @@ _start:
     /* The image's paragraph offset from the start of the load module, at a
      * fixed place so that the EXE writer and reader can find the image. */
     .word   _image_paragraph
+    /* The paragraphs the image occupies in the program file, written by the
+     * EXE writer: the checksum test never reads beyond them. */
+    .globl  document_paragraphs
+document_paragraphs:
+    .word   0
 
 cpu_check:
     mov     %cs, %ax
@@ -44,12 +50,8 @@ cpu_check:
     /* A 386 or later from here on. */
     mov     %cs, %ax
     mov     %ax, %es
-    /* The image may fill the paragraphs up to the stack and no further. */
     mov     %ss, %bx
     sub     %ax, %bx            # stack paragraph, counted from CS
-    mov     %bx, %cx
-    sub     $_image_paragraph, %cx
-    mov     %cx, document_paragraphs
     /* One segment for code, data and stack: the compiled code reaches locals
      * through DS, so SS must equal DS. SP keeps its linear place; the 32-bit
      * code addresses the stack through ESP, so its high half must be 0. */
@@ -59,7 +61,7 @@ cpu_check:
     mov     %ax, %ss
     movzwl  %bx, %esp
     sti
-    /* FS: the document image, right behind code and variables. */
+    /* FS: the document image, behind the stack; up to 64 KiB of its own. */
     add     $_image_paragraph, %ax
     mov     %ax, %fs
     xor     %ebp, %ebp
