@@ -17,6 +17,13 @@ typedef uint16_t TextPos;     // byte offset from the document image's first byt
 typedef uint8_t Attribute;    // PC text attribute: fg bits 0-3, bg 4-6, blink 7
 typedef uint16_t KeyCode;     // BIOS key: scan code high byte, character low byte
 typedef uint8_t ShiftState;   // BIOS shift flags: SHIFT_LEFT, SHIFT_INSERT, ...
+typedef uint8_t PrinterStatus;  // BIOS printer status of LPT1, the bits below
+
+const PrinterStatus PRINTER_TIME_OUT = 0x01;
+const PrinterStatus PRINTER_IO_ERROR = 0x08;
+const PrinterStatus PRINTER_SELECTED = 0x10;
+const PrinterStatus PRINTER_OUT_OF_PAPER = 0x20;
+const PrinterStatus PRINTER_NOT_BUSY = 0x80;
 
 // A real-mode address, as an interrupt vector holds it.
 struct FarPtr {
@@ -52,6 +59,7 @@ uint16_t equipment_read();
 KeyCode key_read();                     // waits for a key and takes it
 bool key_check();                       // a key waits; it stays queued
 ShiftState shift_state_read();
+PrinterStatus printer_status();         // LPT1, asked without sending a byte
 void wait_retrace();                    // returns at the start of a retrace
 void beep();                            // a short speaker tone
 

@@ -308,6 +308,7 @@ struct Run {
             set_al(static_cast<uint8_t>(dx));
             return;
         case 0x05: {
+            if (outcome.printer_status_reads == 0) return fail("a byte for the printer before its status was asked");
             size_t call = printer_calls++;
             const std::vector<size_t>& faults = options.printer_faults;
             if (std::find(faults.begin(), faults.end(), call) != faults.end()) return call_error_handler();
@@ -395,6 +396,15 @@ struct Run {
         }
     }
 
+    // LPT1 only, and only its status.
+    void printer_service()
+    {
+        if (ah() != 0x02) return fail("unknown printer service INT 17h/" + std::to_string(ah()) + "h");
+        if (reg(UC_X86_REG_DX) & 0xFFFF) return fail("INT 17h/02h for a printer other than LPT1");
+        ++outcome.printer_status_reads;
+        set_reg(UC_X86_REG_AX, (reg(UC_X86_REG_AX) & 0xFF) | uint32_t{options.printer_status} << 8);
+    }
+
     void interrupt(uint32_t number)
     {
         switch (number) {
@@ -402,6 +412,7 @@ struct Run {
         case 0x10: return video_service();
         case 0x11: return set_reg(UC_X86_REG_AX, options.monochrome ? EQUIPMENT_MONO : EQUIPMENT_COLOUR);
         case 0x16: return keyboard_service();
+        case 0x17: return printer_service();
         case TRAP_INT:
             if (in_handler && reg(UC_X86_REG_CS) == DOS_SEGMENT && reg(UC_X86_REG_IP) == TRAP_OFFSET + 2)
                 return error_handler_returned();

@@ -31,14 +31,17 @@ std::vector<uint8_t> then_exit(std::vector<uint8_t> code)
     return code;
 }
 
-// Installs the handler at offset 0x1B for vector 24h, prints 'A' and exits.
+// Installs the handler at offset 0x21 for vector 24h, asks for the
+// printer's status, prints 'A' and exits.
 std::vector<uint8_t> printing_with_handler(std::vector<uint8_t> handler)
 {
     std::vector<uint8_t> code = then_exit({
         0x0E, 0x1F,              // push cs; pop ds
-        0xBA, 0x1B, 0x00,        // mov dx, handler
+        0xBA, 0x21, 0x00,        // mov dx, handler
         0xB8, 0x24, 0x25,        // mov ax, 2524h
         0xCD, 0x21,              // int 21h
+        0xB4, 0x02, 0x31, 0xD2,  // mov ah, 2; xor dx, dx
+        0xCD, 0x17,              // int 17h
         0xB2, 0x41, 0xB4, 0x05,  // mov dl, 'A'; mov ah, 5
         0xCD, 0x21,              // int 21h
     });
@@ -68,6 +71,9 @@ TEST(DosSimulator, ProgramsOutsideTheModelFail)
          then_exit({0x8C, 0xD0, 0x8C, 0xCB, 0x29, 0xD8, 0xB1, 0x04, 0xD3, 0xE0, 0x05, 0x00, 0x01, 0x8E, 0xD3,
                     0x89, 0xC4, 0xB9, 0x90, 0x00, 0x50, 0xE2, 0xFD}),
          "a stack overflow"},
+        {"printing unasked", then_exit({0xB2, 0x41, 0xB4, 0x05, 0xCD, 0x21}), "before its status was asked"},
+        {"printer initialised", then_exit({0xB4, 0x01, 0x31, 0xD2, 0xCD, 0x17}), "unknown printer service"},
+        {"status of LPT2", then_exit({0xB4, 0x02, 0xBA, 0x01, 0x00, 0xCD, 0x17}), "other than LPT1"},
         {"block kept at exit", then_exit({0xBB, 0xFB, 0x00, 0xB4, 0x48, 0xCD, 0x21}), "still held at exit"},
         {"handler changes BX", printing_with_handler({0xBB, 0x01, 0x00, 0xB0, 0x00, 0xCF}),
          "critical-error handler changed register"},

@@ -116,6 +116,49 @@ TEST_P(Print, SendsTheBodyWithoutCodesEachLfFollowedByCr)
 }
 RUN_TABLE_ON_EVERY_MACHINE(Print, PrintCase, print_cases());
 
+// P first asks for the printer's status. Only a selected printer with no
+// fault gets the body (a busy one is waited for by DOS); otherwise nothing
+// is sent and the speaker sounds once, just as for a failed search, and the
+// keys typed meanwhile are dropped all the same.
+struct PrinterCase {
+    const char* what;
+    uint8_t status;
+    bool prints;
+};
+
+const PrinterCase PRINTER_CASES[] = {
+    {"no printer port, as DOSBox answers", 0x00, false},
+    {"not selected", 0x80, false},
+    {"time-out", 0x91, false},
+    {"I/O error", 0x98, false},
+    {"out of paper", 0xB0, false},
+    {"out of paper and time-out", 0x31, false},
+    {"busy", 0x10, true},
+    {"ready", 0x90, true},
+};
+
+class PrinterStatus : public MachineTable<PrinterCase> {};
+
+TEST_P(PrinterStatus, OnlyAReadyPrinterGetsTheBody)
+{
+    const PrinterCase& c = row();
+    std::vector<uint8_t> image = doc("T", numbered_body(40));
+    Outcome before = run(image, {});
+    Outcome failed_search = run(image, std::vector<Key>{ch('S')} + typed("zz") + keys({KEY_CODE_ENTER}));
+    ASSERT_EQ(failed_search.beeps, 1);
+    machine::RunOptions options;
+    options.printer_status = c.status;
+    Outcome out = run(image, keys({'P', 'q', KEY_CODE_PAGE_DOWN}), options);
+    EXPECT_FALSE(out.exit_status.has_value()) << c.what << ": the typed q was dropped";
+    EXPECT_EQ(out.printer_status_reads, 1) << c.what;
+    EXPECT_EQ(out.printer.size(), c.prints ? numbered_body(40).size() + 40 : 0u) << c.what;
+    EXPECT_EQ(out.beeps, c.prints ? 0 : failed_search.beeps) << c.what;
+    EXPECT_EQ(out.retraces - before.retraces, c.prints ? 0 : 10) << c.what << ": the ten-frame tone, nothing redrawn";
+    EXPECT_EQ(out.bells, 0) << c.what;
+    EXPECT_TRUE(out.screen() == before.screen()) << c.what << ": the page and the title are as before";
+}
+RUN_TABLE_ON_EVERY_MACHINE(PrinterStatus, PrinterCase, PRINTER_CASES);
+
 class HelpPrint : public OnEveryMachine {};
 RUN_ON_EVERY_MACHINE(HelpPrint);
 

@@ -1,4 +1,4 @@
-// The platform seam on DOS: INT 21h for the DOS services, INT 10h/11h/16h for
+// The platform seam on DOS: INT 21h for the DOS services, INT 10h/11h/16h/17h for
 // the BIOS, ports for the retrace and the speaker, and the video buffer and
 // document image through GS and FS (see hot.h).
 #include "platform/platform.h"
@@ -147,6 +147,13 @@ ShiftState shift_state_read()
     uint16_t ax = 0x0200;
     asm volatile("int $0x16" : "+a"(ax));
     return (ShiftState)ax;
+}
+
+PrinterStatus printer_status()
+{
+    uint16_t ax = 0x0200;
+    asm volatile("int $0x17" : "+a"(ax) : "d"(0));
+    return (PrinterStatus)(ax >> 8);
 }
 
 // ---- Display and speaker ---------------------------------------------------------

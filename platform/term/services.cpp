@@ -72,6 +72,9 @@ void console_char(uint8_t ch)
 
 void printer_char(uint8_t ch) { spool_byte(ch); }
 
+// The spooler takes every job; without lp it is dropped later, quietly.
+PrinterStatus printer_status() { return PRINTER_SELECTED | PRINTER_NOT_BUSY; }
+
 uint16_t memory_alloc(uint16_t paragraphs)
 {
     if (save_block_held || paragraphs * 16u > sizeof save_block + 16u) return 0;

@@ -123,6 +123,12 @@ void console_char(uint8_t ch)
 
 void printer_char(uint8_t ch) { pc.out.printer += static_cast<char>(ch); }
 
+PrinterStatus printer_status()
+{
+    ++pc.out.printer_status_reads;
+    return pc.options.printer_status;
+}
+
 uint16_t memory_alloc(uint16_t paragraphs)
 {
     if (pc.options.alloc_fails || paragraphs * 16 < 4000 || pc.block) return 0;

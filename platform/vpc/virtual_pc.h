@@ -41,6 +41,9 @@ struct RunOptions {
     // error, so the installed critical-error handler is asked (the PC
     // simulator only).
     std::vector<size_t> printer_faults;
+    // LPT1's status as the BIOS reports it (INT 17h/02h): selected and not
+    // busy; DOSBox answers 0x00, as if there were no port.
+    uint8_t printer_status = 0x90;
 };
 
 // The machine at the end of a run. The PC simulator, which runs the real
@@ -54,6 +57,7 @@ struct Outcome {
     int cursor_shape_sets = 0;           // calls that set the cursor shape
     std::string console;                 // standard output, without the '$'
     std::string printer;                 // bytes sent to the printer
+    int printer_status_reads = 0;        // questions for the printer's status
     int beeps = 0;                       // speaker tones
     int bells = 0;                       // console bells (0x07 via console output)
     long retraces = 0;                   // wait_retrace calls, beeps' included
