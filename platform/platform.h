@@ -48,6 +48,9 @@ void memory_free(uint16_t segment);
 FarPtr error_vector_read();             // critical-error vector (24h)
 void error_vector_set(FarPtr handler);
 FarPtr error_handler_address();         // where critical_error_handler lives
+FarPtr break_vector_read();             // Ctrl+Break vector (23h)
+void break_vector_set(FarPtr handler);
+FarPtr break_handler_address();         // a handler that ignores the break
 [[noreturn]] void program_exit(uint8_t code);
 
 // ---- BIOS and hardware ----------------------------------------------------

@@ -19,7 +19,13 @@ using vpc::USER_CURSOR_POSITION;
 using vpc::USER_CURSOR_SHAPE;
 using vpc::USER_VECTOR_OFFSET;
 using vpc::USER_VECTOR_SEGMENT;
+using vpc::USER_BREAK_VECTOR_OFFSET;
+using vpc::USER_BREAK_VECTOR_SEGMENT;
 using vpc::user_screen;
+
+// The BIOS puts 0x0000 in the keyboard buffer for Ctrl+Break, and DOS
+// notes the break for its next character call.
+constexpr uint16_t CTRL_BREAK = 0x0000;
 
 class Machine {
 public:

@@ -21,6 +21,7 @@ namespace {
 constexpr uint32_t MEMORY_BYTES = 0x110000;  // 1 MiB and the area above it
 constexpr uint16_t DOS_SEGMENT = 0x0070;     // our DOS: the trap and its stack
 constexpr uint16_t TRAP_OFFSET = 0x0000;     // INT E0h: a critical-error handler returned
+constexpr uint16_t BREAK_TRAP_OFFSET = 0x0002;  // INT E0h: a Ctrl+Break handler returned
 constexpr uint8_t TRAP_INT = 0xE0;
 constexpr uint16_t DEVICE_HEADER_OFFSET = 0x0010;  // "PRN" for the handler's BP:SI
 constexpr uint16_t DOS_STACK_TOP = 0x0400;
@@ -60,6 +61,7 @@ struct Run {
     uint8_t shift = 0;
     std::vector<Block> blocks;  // the program's block first, then its allocations
     size_t printer_calls = 0;
+    bool break_pending = false;  // Ctrl+Break pressed; DOS's next character call sees it
 
     bool status_set = true;  // the last value read from 0x3DA had bit 3 set
     uint8_t port_61 = PORT_61_OTHER_BITS;
@@ -80,6 +82,10 @@ struct Run {
     bool in_handler = false;
     std::map<int, uint32_t> caller_registers;
     std::map<int, uint32_t> handler_registers;
+    // A Ctrl+Break handler running, called with the program's registers at
+    // its INT 21h.
+    bool in_break_handler = false;
+    std::map<int, uint32_t> break_caller_registers;
 
     // ---- Registers and memory ----
 
@@ -110,7 +116,8 @@ struct Run {
         uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
         uc_mem_write(uc, address, bytes, 2);
     }
-    Vector vector_24() { return Vector{word_at(0x24 * 4 + 2), word_at(0x24 * 4)}; }
+    Vector vector_at(uint8_t number) { return Vector{word_at(number * 4u + 2), word_at(number * 4u)}; }
+    Vector vector_24() { return vector_at(0x24); }
 
     std::string where()
     {
@@ -284,12 +291,64 @@ struct Run {
         load_registers(caller_registers);
     }
 
+    // ---- Ctrl+Break ----
+
+    // DOS meets a break in a character call: with its own handler still at
+    // vector 23h the program ends there; otherwise the program's handler is
+    // called on the program's stack, with the program's registers, and its
+    // IRET comes back to our trap, after which DOS starts the call again.
+    void call_break_handler()
+    {
+        Vector handler = vector_at(0x23);
+        if (handler == Vector{USER_BREAK_VECTOR_SEGMENT, USER_BREAK_VECTOR_OFFSET}) {
+            outcome.ended_by_break = true;
+            uc_emu_stop(uc);
+            return;
+        }
+        break_caller_registers = registers();
+        uint16_t sp = static_cast<uint16_t>(reg(UC_X86_REG_SP) - 6);
+        uint16_t ss = static_cast<uint16_t>(reg(UC_X86_REG_SS));
+        put_word(linear(ss, sp + 4), static_cast<uint16_t>(reg(UC_X86_REG_EFLAGS)));
+        put_word(linear(ss, sp + 2), DOS_SEGMENT);
+        put_word(linear(ss, sp), BREAK_TRAP_OFFSET);
+        if (linear(ss, sp) >= stack_top - 256 && linear(ss, sp) < stack_top)
+            report.stack_bytes_used = std::max(report.stack_bytes_used, static_cast<int>(stack_top - linear(ss, sp)));
+        set_reg(UC_X86_REG_ESP, sp);
+        set_reg(UC_X86_REG_CS, handler.segment);
+        set_reg(UC_X86_REG_EIP, handler.offset);
+        in_break_handler = true;
+        ++outcome.break_handler_calls;
+    }
+
+    void break_handler_returned()
+    {
+        in_break_handler = false;
+        std::map<int, uint32_t> now = registers();
+        for (int id : SAVED) {
+            if (id == UC_X86_REG_CS || id == UC_X86_REG_EIP || id == UC_X86_REG_EFLAGS) continue;
+            if (now[id] != break_caller_registers[id]) {
+                std::ostringstream text;
+                text << std::hex << "the Ctrl+Break handler changed register " << std::dec << id << std::hex
+                     << " from " << break_caller_registers[id] << " to " << now[id];
+                return fail(text.str());
+            }
+        }
+        // Back to the INT 21h instruction: DOS runs the call again.
+        break_caller_registers[UC_X86_REG_EIP] -= 2;
+        load_registers(break_caller_registers);
+    }
+
     // ---- Services ----
 
     void dos_service()
     {
         uint8_t function = ah();
         uint16_t dx = static_cast<uint16_t>(reg(UC_X86_REG_DX));
+        bool character_call = function == 0x02 || function == 0x05 || function == 0x09;
+        if (character_call && break_pending) {
+            break_pending = false;
+            return call_break_handler();
+        }
         switch (function) {
         case 0x09: {
             uint32_t address = linear(static_cast<uint16_t>(reg(UC_X86_REG_DS)), dx);
@@ -320,18 +379,18 @@ struct Run {
         case 0x49:
             return release(static_cast<uint16_t>(reg(UC_X86_REG_ES)));
         case 0x35: {
-            if (al() != 0x24) return fail("INT 21h/35h for vector " + std::to_string(al()));
-            Vector vector = vector_24();
+            if (al() != 0x23 && al() != 0x24) return fail("INT 21h/35h for vector " + std::to_string(al()));
+            Vector vector = vector_at(al());
             set_reg(UC_X86_REG_ES, vector.segment);
             set_reg(UC_X86_REG_BX, vector.offset);
             return;
         }
         case 0x25: {
-            if (al() != 0x24) return fail("INT 21h/25h for vector " + std::to_string(al()));
+            if (al() != 0x23 && al() != 0x24) return fail("INT 21h/25h for vector " + std::to_string(al()));
             Vector vector{static_cast<uint16_t>(reg(UC_X86_REG_DS)), dx};
-            put_word(0x24 * 4, vector.offset);
-            put_word(0x24 * 4 + 2, vector.segment);
-            report.vector_sets.push_back(vector);
+            put_word(al() * 4u, vector.offset);
+            put_word(al() * 4u + 2, vector.segment);
+            report.vector_sets.push_back(VectorSet{al(), vector});
             return;
         }
         case 0x4C:
@@ -379,12 +438,14 @@ struct Run {
         switch (ah()) {
         case 0x00:
             if (!waiting) return script_over();
+            if ((*keys)[next_key].code == CTRL_BREAK) break_pending = true;
             set_reg(UC_X86_REG_AX, (*keys)[next_key].code);
             shift = (*keys)[next_key].shift;
             ++next_key;
             return;
         case 0x01:
             if (!waiting) return script_over();
+            if ((*keys)[next_key].code == CTRL_BREAK) break_pending = true;
             set_reg(UC_X86_REG_AX, (*keys)[next_key].code);
             set_flag(0x40, false);  // ZF clear: a key waits
             return;
@@ -416,6 +477,8 @@ struct Run {
         case TRAP_INT:
             if (in_handler && reg(UC_X86_REG_CS) == DOS_SEGMENT && reg(UC_X86_REG_IP) == TRAP_OFFSET + 2)
                 return error_handler_returned();
+            if (in_break_handler && reg(UC_X86_REG_CS) == DOS_SEGMENT && reg(UC_X86_REG_IP) == BREAK_TRAP_OFFSET + 2)
+                return break_handler_returned();
             return fail("INT E0h outside the critical-error trap");
         default:
             return fail("unknown interrupt " + std::to_string(number));
@@ -587,10 +650,13 @@ void set_up_dos(Run& run)
 {
     uint8_t trap[2] = {0xCD, TRAP_INT};
     uc_mem_write(run.uc, linear(DOS_SEGMENT, TRAP_OFFSET), trap, sizeof trap);
+    uc_mem_write(run.uc, linear(DOS_SEGMENT, BREAK_TRAP_OFFSET), trap, sizeof trap);
     const uint8_t device[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 0, 0, 0, 0, 'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '};
     uc_mem_write(run.uc, linear(DOS_SEGMENT, DEVICE_HEADER_OFFSET), device, sizeof device);
     run.put_word(0x24 * 4, USER_VECTOR_OFFSET);
     run.put_word(0x24 * 4 + 2, USER_VECTOR_SEGMENT);
+    run.put_word(0x23 * 4, USER_BREAK_VECTOR_OFFSET);
+    run.put_word(0x23 * 4 + 2, USER_BREAK_VECTOR_SEGMENT);
     std::array<uint8_t, 4000> screen = user_screen();
     uc_mem_write(run.uc, linear(run.options.monochrome ? MONO_SEGMENT : COLOUR_SEGMENT, 0), screen.data(),
                  screen.size());
@@ -637,6 +703,7 @@ void execute(Run& run, uint32_t start)
         run.report.errors.push_back(text.str() + run.where());
     }
     if (run.in_handler) run.report.errors.push_back("the critical-error handler never returned");
+    if (run.in_break_handler) run.report.errors.push_back("the Ctrl+Break handler never returned");
 }
 
 // Both video buffers and the vector as the run left them.
@@ -647,6 +714,9 @@ void collect(Run& run)
     Vector vector = run.vector_24();
     run.outcome.vector_offset = vector.offset;
     run.outcome.vector_segment = vector.segment;
+    Vector break_vector = run.vector_at(0x23);
+    run.outcome.break_vector_offset = break_vector.offset;
+    run.outcome.break_vector_segment = break_vector.segment;
 }
 
 }  // namespace

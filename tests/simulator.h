@@ -22,11 +22,18 @@ struct Vector {
     bool operator==(const Vector& other) const { return segment == other.segment && offset == other.offset; }
 };
 
+// One INT 21h/25h call: the vector and the address it was given.
+struct VectorSet {
+    uint8_t number = 0;
+    Vector vector;
+    bool operator==(const VectorSet& other) const { return number == other.number && vector == other.vector; }
+};
+
 // Run details that only the real program has.
 struct SimulatorReport {
     uint16_t psp_segment = 0;
     uint16_t load_segment = 0;
-    std::vector<Vector> vector_sets;        // every INT 21h/25h for vector 24h, in order
+    std::vector<VectorSet> vector_sets;     // every INT 21h/25h, in order
     std::vector<std::string> errors;        // model violations, also reported as test failures
     bool wrote_video = false;               // any write into either video buffer
     int allocations = 0;                    // INT 21h/48h calls

@@ -102,4 +102,51 @@ TEST(DosSimulator, AWellBehavedHandlerPasses)
     EXPECT_TRUE(pc.report().errors.empty());
 }
 
+// Reads a key (Ctrl+Break in the script), installs `handler` at offset
+// 0x1F for vector 23h unless it is empty, writes 'A' to the console and
+// exits.
+std::vector<uint8_t> breaking_with_handler(std::vector<uint8_t> handler)
+{
+    std::vector<uint8_t> code = {0x31, 0xC0, 0xCD, 0x16};  // xor ax, ax; int 16h
+    std::vector<uint8_t> install = {
+        0x0E, 0x1F,        // push cs; pop ds
+        0xBA, 0x1F, 0x00,  // mov dx, handler
+        0xB8, 0x23, 0x25,  // mov ax, 2523h
+        0xCD, 0x21,        // int 21h
+    };
+    if (!handler.empty()) code.insert(code.end(), install.begin(), install.end());
+    else code.insert(code.end(), 10, 0x90);  // nop, so that the rest stays in place
+    const std::vector<uint8_t> say_a = {0xB2, 0x41, 0xB4, 0x02, 0xCD, 0x21};  // mov dl, 'A'; mov ah, 2; int 21h
+    code.insert(code.end(), say_a.begin(), say_a.end());
+    code = then_exit(code);
+    code.insert(code.end(), handler.begin(), handler.end());
+    return code;
+}
+
+// DOS finds the break at the next character call: its own handler ends the
+// program there; a handler of the program's that returns with IRET and
+// every register kept lets DOS make the call after all.
+TEST(DosSimulator, CtrlBreakGoesThroughVector23)
+{
+    const std::vector<machine::Key> ctrl_break = {machine::Key{machine::CTRL_BREAK}};
+    machine::Simulator pc;
+    machine::Outcome ended = pc.run_exe(program(breaking_with_handler({})), ctrl_break);
+    EXPECT_TRUE(ended.ended_by_break);
+    EXPECT_FALSE(ended.exit_status.has_value());
+    EXPECT_EQ(ended.console, "");
+
+    machine::Outcome ignored = pc.run_exe(program(breaking_with_handler({0xCF})), ctrl_break);
+    EXPECT_FALSE(ignored.ended_by_break);
+    EXPECT_EQ(ignored.break_handler_calls, 1);
+    EXPECT_EQ(ignored.console, "A");
+    EXPECT_EQ(ignored.exit_status, 0);
+
+    machine::Outcome unbroken = pc.run_exe(program(breaking_with_handler({0xCF})), {machine::Key{0x1E61}});
+    EXPECT_EQ(unbroken.break_handler_calls, 0);
+    EXPECT_EQ(unbroken.console, "A");
+
+    EXPECT_NONFATAL_FAILURE(pc.run_exe(program(breaking_with_handler({0xB2, 0x42, 0xCF})), ctrl_break),
+                            "Ctrl+Break handler changed register");  // mov dl, 'B'; iret
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ using machine::Key;
 using machine::Outcome;
 using machine::Simulator;
 using machine::Vector;
+using machine::VectorSet;
 
 const Key ESC{KEY_CODE_ESC};
 const Key ENTER{KEY_CODE_ENTER};
@@ -28,6 +29,7 @@ const Key END{KEY_CODE_END};
 const Key CONTINUE{0x2E63};  // c with its scan code
 
 const Vector USER_VECTOR{machine::USER_VECTOR_SEGMENT, machine::USER_VECTOR_OFFSET};
+const Vector USER_BREAK_VECTOR{machine::USER_BREAK_VECTOR_SEGMENT, machine::USER_BREAK_VECTOR_OFFSET};
 
 std::vector<uint8_t> small_image() { return selfdoc::build_image(0x1F, 0x70, 0x4E, "A title", "\nFirst\nSecond\n"); }
 
@@ -38,6 +40,7 @@ void expect_restored(const Outcome& out)
     EXPECT_EQ(out.cursor_position, machine::USER_CURSOR_POSITION);
     EXPECT_EQ(out.cursor_shape, machine::USER_CURSOR_SHAPE);
     EXPECT_EQ((Vector{out.vector_segment, out.vector_offset}), USER_VECTOR);
+    EXPECT_EQ((Vector{out.break_vector_segment, out.break_vector_offset}), USER_BREAK_VECTOR);
 }
 
 // ... and the program never wrote to video memory at all.
@@ -47,22 +50,31 @@ void expect_untouched(const Simulator& pc, const Outcome& out)
     expect_restored(out);
 }
 
-TEST(DosStart, InstallsItsErrorHandlerAndPutsTheUsersBack)
+// The critical-error vector, then the Ctrl+Break vector, are taken at the
+// start and given back at the end in the reverse order.
+TEST(DosStart, InstallsItsHandlersAndPutsTheUsersBack)
 {
     Simulator pc;
     std::vector<uint8_t> exe = program_for(selfdoc::dos_viewer_binary(), small_image());
     Outcome running = pc.run_exe(exe, {});
-    ASSERT_EQ(pc.report().vector_sets.size(), 1u);
-    Vector handler = pc.report().vector_sets[0];
-    EXPECT_EQ((Vector{running.vector_segment, running.vector_offset}), handler);
-    // The handler lies in the program's own code: MOV AL, 0 then IRET.
-    ASSERT_EQ(handler.segment, pc.report().load_segment);
-    size_t at = selfdoc::EXE_HEADER_BYTES + handler.offset;
+    ASSERT_EQ(pc.report().vector_sets.size(), 2u);
+    VectorSet error = pc.report().vector_sets[0], ctrl_break = pc.report().vector_sets[1];
+    EXPECT_EQ(error.number, 0x24);
+    EXPECT_EQ(ctrl_break.number, 0x23);
+    EXPECT_EQ((Vector{running.vector_segment, running.vector_offset}), error.vector);
+    EXPECT_EQ((Vector{running.break_vector_segment, running.break_vector_offset}), ctrl_break.vector);
+    // The handlers lie in the program's own code: MOV AL, 0 then IRET for a
+    // critical error, a bare IRET for a break.
+    ASSERT_EQ(error.vector.segment, pc.report().load_segment);
+    ASSERT_EQ(ctrl_break.vector.segment, pc.report().load_segment);
+    size_t at = selfdoc::EXE_HEADER_BYTES + error.vector.offset;
     EXPECT_EQ(std::vector<uint8_t>(exe.begin() + at, exe.begin() + at + 3), (std::vector<uint8_t>{0xB0, 0x00, 0xCF}));
+    EXPECT_EQ(exe.at(selfdoc::EXE_HEADER_BYTES + ctrl_break.vector.offset), 0xCF);
 
     Outcome quit = pc.run_exe(exe, {ESC});
     EXPECT_EQ(quit.exit_status, 0);
-    EXPECT_EQ(pc.report().vector_sets, (std::vector<Vector>{handler, USER_VECTOR}));
+    EXPECT_EQ(pc.report().vector_sets,
+              (std::vector<VectorSet>{error, ctrl_break, {0x23, USER_BREAK_VECTOR}, {0x24, USER_VECTOR}}));
     expect_restored(quit);
 }
 
@@ -75,7 +87,7 @@ TEST(DosStart, WithoutMemoryItSaysSoAndTouchesNothing)
     EXPECT_EQ(out.console, "Not enough memory\r\n");
     EXPECT_EQ(out.exit_status, 1);
     EXPECT_EQ(pc.report().allocations, 1);
-    EXPECT_EQ(pc.report().vector_sets.size(), 2u);
+    EXPECT_EQ(pc.report().vector_sets.size(), 4u);
     expect_untouched(pc, out);
 }
 
@@ -224,6 +236,39 @@ TEST(DosStart, EveryCommandKeepsToHalfTheStack)
         EXPECT_GT(pc.report().stack_bytes_used, 0);
         EXPECT_LE(pc.report().stack_bytes_used, 128);
     }
+}
+
+// Ctrl+Break while the viewer runs: DOS finds it at the viewer's next
+// character call (the bell of a full search field, a byte for the printer)
+// and calls the viewer's handler, which lets the call go on. The viewer
+// carries on and later quits with the user's screen back.
+TEST(DosStart, CtrlBreakNeitherEndsNorDisturbsTheViewer)
+{
+    const Key CTRL_BREAK{machine::CTRL_BREAK};
+    const uint8_t INSERT_ON = 0x80;
+    machine::RunOptions insert_mode;
+    insert_mode.initial_shift = INSERT_ON;
+    std::vector<Key> full_field = {Key{machine::CTRL_BREAK, INSERT_ON}, Key{SEARCH.code, INSERT_ON}};
+    for (int i = 0; i < 21; ++i) full_field.push_back(Key{0x1E61, INSERT_ON});  // the 21st rings the bell
+    full_field.push_back(ESC);
+
+    Simulator pc;
+    Outcome carried_on = pc.run(small_image(), full_field, insert_mode);
+    EXPECT_EQ(carried_on.break_handler_calls, 1);
+    EXPECT_EQ(carried_on.bells, 1) << "the bell rang after all";
+    EXPECT_FALSE(carried_on.ended_by_break);
+    EXPECT_FALSE(carried_on.exit_status.has_value());
+    EXPECT_EQ(carried_on.row_text(1).substr(0, 6), "First ");
+
+    full_field.push_back(ESC);
+    Outcome quit = pc.run(small_image(), full_field, insert_mode);
+    EXPECT_EQ(quit.exit_status, 0);
+    expect_restored(quit);
+
+    Outcome printed = pc.run(small_image(), {CTRL_BREAK, PRINT});
+    EXPECT_EQ(printed.break_handler_calls, 1);
+    EXPECT_EQ(printed.printer, "\n\rFirst\n\rSecond\n\r") << "no byte lost";
+    EXPECT_FALSE(printed.ended_by_break);
 }
 
 // The largest image a program can carry, in the segment of its own: its

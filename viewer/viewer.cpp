@@ -7,6 +7,7 @@
 
 ViewerState viewer;
 static FarPtr saved_error_vector;
+static FarPtr saved_break_vector;
 
 // Rows are tried in order; the first match runs. "?" sits after the h row
 // because the third help line tells the reader to press it.
@@ -49,6 +50,7 @@ void viewer_main()
     }
     detect_video();
     install_error_handler();
+    install_break_handler();
     if (!alloc_save_buffer()) {
         console_write("Not enough memory\r\n$");
         shutdown(EXIT_NO_MEMORY);
@@ -70,6 +72,7 @@ void quit_viewer()
 void shutdown(uint8_t exit_status)
 {
     if (save_buffer) free_save_buffer();
+    restore_break_handler();
     restore_error_handler();
     program_exit(exit_status);
 }
@@ -81,6 +84,17 @@ void install_error_handler()
 }
 
 void restore_error_handler() { error_vector_set(saved_error_vector); }
+
+// DOS looks for Ctrl+C and Ctrl+Break in its character calls (the bell, the
+// printer) and by default ends the program there, with its page on the
+// screen and the cursor hidden; the viewer's handler lets the call go on.
+void install_break_handler()
+{
+    saved_break_vector = break_vector_read();
+    break_vector_set(break_handler_address());
+}
+
+void restore_break_handler() { break_vector_set(saved_break_vector); }
 
 bool alloc_save_buffer()
 {

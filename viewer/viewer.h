@@ -17,6 +17,8 @@ extern const KeyBinding key_table[];
 [[noreturn]] void shutdown(uint8_t exit_status);
 void install_error_handler();
 void restore_error_handler();
+void install_break_handler();
+void restore_break_handler();
 bool alloc_save_buffer();
 void free_save_buffer();
 

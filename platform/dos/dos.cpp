@@ -8,6 +8,9 @@
 extern "C" const uint16_t document_paragraphs;
 
 extern "C" void critical_error_handler();  // start.S
+extern "C" void break_handler();           // start.S
+const uint8_t ERROR_VECTOR = 0x24;
+const uint8_t BREAK_VECTOR = 0x23;
 
 // A display whose status port does not answer (a monochrome adapter has no
 // port 0x3DA) must not hang wait_retrace: each phase gives up after about one
@@ -69,28 +72,35 @@ void memory_free(uint16_t segment)
     asm volatile("pushw %%es; mov %%bx, %%es; int $0x21; popw %%es" : "+a"(ax) : "b"(segment) : "cc", "memory");
 }
 
-FarPtr error_vector_read()
+static FarPtr vector_read(uint8_t number)
 {
-    uint16_t ax = 0x3524;
+    uint16_t ax = (uint16_t)(0x3500 | number);
     FarPtr vector;
     asm volatile("pushw %%es; int $0x21; mov %%es, %%dx; popw %%es"
                  : "+a"(ax), "=b"(vector.offset), "=d"(vector.segment));
     return vector;
 }
 
-void error_vector_set(FarPtr handler)
+static void vector_set(uint8_t number, FarPtr handler)
 {
-    uint16_t ax = 0x2524;
+    uint16_t ax = (uint16_t)(0x2500 | number);
     asm volatile("pushw %%ds; mov %%cx, %%ds; int $0x21; popw %%ds"
                  : "+a"(ax) : "c"(handler.segment), "d"(handler.offset) : "memory");
 }
 
-FarPtr error_handler_address()
+static FarPtr code_address(void (*routine)())
 {
     uint16_t cs;
     asm("mov %%cs, %0" : "=r"(cs));
-    return FarPtr{(uint16_t)(uintptr_t)critical_error_handler, cs};
+    return FarPtr{(uint16_t)(uintptr_t)routine, cs};
 }
+
+FarPtr error_vector_read() { return vector_read(ERROR_VECTOR); }
+void error_vector_set(FarPtr handler) { vector_set(ERROR_VECTOR, handler); }
+FarPtr error_handler_address() { return code_address(critical_error_handler); }
+FarPtr break_vector_read() { return vector_read(BREAK_VECTOR); }
+void break_vector_set(FarPtr handler) { vector_set(BREAK_VECTOR, handler); }
+FarPtr break_handler_address() { return code_address(break_handler); }
 
 void program_exit(uint8_t code)
 {

@@ -88,4 +88,10 @@ critical_error_handler:
     mov     $0, %al
     iret
 
+/* DOS calls this on Ctrl+C or Ctrl+Break, found during a character call.
+ * IRET with nothing changed tells DOS to go on with that call. */
+    .globl break_handler
+break_handler:
+    iret
+
     .section .note.GNU-stack, "", @progbits

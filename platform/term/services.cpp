@@ -28,6 +28,7 @@ const uint16_t NORMAL_CURSOR = 0x0607;
 uint8_t save_block[sizeof pc_screen.cells];
 bool save_block_held;
 FarPtr error_vector;
+FarPtr break_vector;
 
 std::deque<PcKey> typed;
 uint8_t shift_state = SHIFT_INSERT;  // the terminal starts in insert mode
@@ -87,6 +88,10 @@ void memory_free(uint16_t) { save_block_held = false; }
 FarPtr error_vector_read() { return error_vector; }
 void error_vector_set(FarPtr handler) { error_vector = handler; }
 FarPtr error_handler_address() { return FarPtr{0x0024, SAVE_SEGMENT - 1}; }
+// Ctrl+C is a signal here; the vector is only kept for the core's sake.
+FarPtr break_vector_read() { return break_vector; }
+void break_vector_set(FarPtr handler) { break_vector = handler; }
+FarPtr break_handler_address() { return FarPtr{0x0023, SAVE_SEGMENT - 1}; }
 
 [[noreturn]] void program_exit(uint8_t code)
 {

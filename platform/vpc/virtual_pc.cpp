@@ -1,8 +1,8 @@
 // Implements the platform seam over plain memory: 2000 cells per video
 // segment, cursor, scripted keys, printer log, sound counters, an allocation
-// that can fail and the critical-error vector. The viewer never returns, so
-// the end of the script and the program exit unwind back to run() as
-// exceptions.
+// that can fail, and the critical-error and Ctrl+Break vectors. The viewer
+// never returns, so the end of the script and the program exit unwind back
+// to run() as exceptions.
 #include "platform/vpc/virtual_pc.h"
 
 #include <cstring>
@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint16_t SAVE_SEGMENT = 0x3000;
 constexpr FarPtr HANDLER_ADDRESS = {0x0042, 0x1000};
+constexpr FarPtr BREAK_HANDLER_ADDRESS = {0x0044, 0x1000};
 
 struct ScriptEnded {};
 struct ProgramExited {
@@ -35,6 +36,7 @@ struct VirtualPc {
     uint16_t block = 0;          // the allocated block's segment, 0: none
     vpc::Cells block_bytes{};
     FarPtr vector{vpc::USER_VECTOR_OFFSET, vpc::USER_VECTOR_SEGMENT};
+    FarPtr break_vector{vpc::USER_BREAK_VECTOR_OFFSET, vpc::USER_BREAK_VECTOR_SEGMENT};
 } pc;
 
 uint8_t* segment_cells(uint16_t segment)
@@ -93,6 +95,8 @@ Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, con
     }
     pc.out.vector_offset = pc.vector.offset;
     pc.out.vector_segment = pc.vector.segment;
+    pc.out.break_vector_offset = pc.break_vector.offset;
+    pc.out.break_vector_segment = pc.break_vector.segment;
     return pc.out;
 }
 
@@ -145,6 +149,9 @@ void memory_free(uint16_t segment)
 FarPtr error_vector_read() { return pc.vector; }
 void error_vector_set(FarPtr handler) { pc.vector = handler; }
 FarPtr error_handler_address() { return HANDLER_ADDRESS; }
+FarPtr break_vector_read() { return pc.break_vector; }
+void break_vector_set(FarPtr handler) { pc.break_vector = handler; }
+FarPtr break_handler_address() { return BREAK_HANDLER_ADDRESS; }
 
 void program_exit(uint8_t code) { throw ProgramExited{code}; }
 

@@ -28,6 +28,8 @@ constexpr uint16_t USER_CURSOR_POSITION = 0x0A05;  // row 10, column 5
 constexpr uint16_t USER_CURSOR_SHAPE = 0x0607;
 constexpr uint16_t USER_VECTOR_OFFSET = 0x1234;    // critical-error vector
 constexpr uint16_t USER_VECTOR_SEGMENT = 0xF00D;
+constexpr uint16_t USER_BREAK_VECTOR_OFFSET = 0x5678;  // Ctrl+Break vector, DOS's own
+constexpr uint16_t USER_BREAK_VECTOR_SEGMENT = 0xF00D;
 Cells user_screen();
 
 struct RunOptions {
@@ -64,6 +66,10 @@ struct Outcome {
     std::optional<int> exit_status;      // empty: still waiting for a key
     uint16_t vector_offset = 0;          // critical-error vector at the end
     uint16_t vector_segment = 0;
+    uint16_t break_vector_offset = 0;    // Ctrl+Break vector at the end
+    uint16_t break_vector_segment = 0;
+    int break_handler_calls = 0;         // breaks passed to the program's handler (simulator)
+    bool ended_by_break = false;         // DOS's own break handler ended the program (simulator)
     int handler_answers_ignore = 0;      // printer faults answered with 0 (simulator)
     int handler_calls = 0;               // (simulator)
     uint64_t instructions = 0;           // (simulator)
