@@ -38,6 +38,12 @@ constexpr uint16_t UNSET_SEGMENT = 0xE000;
 constexpr uint16_t EQUIPMENT_COLOUR = 0x4223;
 constexpr uint16_t EQUIPMENT_MONO = 0x4233;
 constexpr uint8_t PORT_61_OTHER_BITS = 0x30;
+// Timer channel 0 as the BIOS leaves it: mode 3 with the full count, so it
+// counts down by 2 a tick and wraps every 32,768 ticks. A tick comes every 8
+// instructions, a processor of about 10 million instructions a second, fast
+// enough that counting port reads is no measure of time.
+constexpr uint64_t INSTRUCTIONS_PER_TICK = 8;
+constexpr uint64_t TICKS_PER_FRAME = 1193182 / 70;  // one frame at 70 Hz
 constexpr uint64_t INSTRUCTION_LIMIT = 400'000'000;
 
 uint32_t linear(uint16_t segment, uint16_t offset) { return uint32_t{segment} * 16 + offset; }
@@ -69,6 +75,9 @@ struct Run {
     int timer_bytes = 0;
     uint16_t timer_divisor = 0;
     long retraces_at_tone_start = 0;
+    uint64_t ticks_at_tone_start = 0;
+    uint16_t timer_0_latch = 0;
+    int timer_0_latched_bytes = 0;  // bytes of the latched count still to read
 
     bool fix_pushf = false;  // the instruction before was PUSHF
     // The document image and its fill, which nothing writes, and the top of
@@ -487,6 +496,18 @@ struct Run {
 
     // ---- Ports ----
 
+    uint64_t ticks() { return outcome.instructions / INSTRUCTIONS_PER_TICK; }
+
+    uint8_t timer_0_in()
+    {
+        if (timer_0_latched_bytes == 0) {
+            fail("timer channel 0 read without a latch command");
+            return 0xFF;
+        }
+        int byte = 2 - timer_0_latched_bytes--;
+        return static_cast<uint8_t>(timer_0_latch >> (8 * byte));
+    }
+
     uint32_t port_in(uint32_t port)
     {
         if (port == 0x3DA) {
@@ -498,6 +519,7 @@ struct Run {
             return status_set ? 0x08 : 0x01;
         }
         if (port == 0x61) return port_61;
+        if (port == 0x40) return timer_0_in();
         fail("IN from unknown port " + std::to_string(port));
         return 0xFF;
     }
@@ -507,7 +529,10 @@ struct Run {
         if (port == 0x61) {
             if ((value & 0xFC) != (port_61 & 0xFC)) return fail("port 0x61 write changes bits 2-7");
             bool was_on = (port_61 & 3) == 3, on = (value & 3) == 3;
-            if (on && !was_on) retraces_at_tone_start = outcome.retraces;
+            if (on && !was_on) {
+                retraces_at_tone_start = outcome.retraces;
+                ticks_at_tone_start = ticks();
+            }
             if (was_on && (value & 3) == 0) {
                 if (timer_control != 0xB6 || timer_bytes != 2 || timer_divisor != 0x0400)
                     return fail("speaker switched off without the 0xB6/0x0400 tone programmed");
@@ -515,13 +540,22 @@ struct Run {
                 if (status_answers && outcome.retraces - retraces_at_tone_start != 10)
                     return fail("the tone lasted " + std::to_string(outcome.retraces - retraces_at_tone_start) +
                                 " retraces, not 10");
+                if (!status_answers && ticks() - ticks_at_tone_start < 10 * TICKS_PER_FRAME)
+                    return fail("the tone lasted " + std::to_string(ticks() - ticks_at_tone_start) +
+                                " timer ticks, less than 10 frames with no retrace to count");
                 ++outcome.beeps;
                 timer_bytes = 0;
             }
             port_61 = value;
             return;
         }
+        if (port == 0x43 && value == 0x00) {
+            timer_0_latch = static_cast<uint16_t>(0x10000 - (2 * ticks()) % 0x10000);
+            timer_0_latched_bytes = 2;
+            return;
+        }
         if (port == 0x43) {
+            if ((value & 0xC0) != 0x80) return fail("timer command " + std::to_string(value) + " is not for channel 2");
             timer_control = value;
             timer_bytes = 0;
             timer_divisor = 0;

@@ -60,6 +60,8 @@ TEST(DosSimulator, ProgramsOutsideTheModelFail)
         {"unknown DOS service", then_exit({0xB4, 0x30, 0xCD, 0x21}), "unknown DOS service"},
         {"video page 1", then_exit({0xB7, 0x01, 0xB4, 0x02, 0xCD, 0x10}), "display page 1"},
         {"unknown port", then_exit({0xE4, 0x60}), "IN from unknown port 96"},
+        {"timer read unlatched", then_exit({0xE4, 0x40}), "without a latch command"},
+        {"timer channel 0 reprogrammed", then_exit({0xB0, 0x36, 0xE6, 0x43}), "is not for channel 2"},
         {"speaker port bits", then_exit({0xB0, 0xFF, 0xE6, 0x61}), "port 0x61 write changes bits 2-7"},
         {"write to the vector table",
          then_exit({0x31, 0xC0, 0x8E, 0xC0, 0x26, 0xA2, 0x90, 0x00}), "outside the program's variables"},

@@ -132,8 +132,9 @@ TEST(DosStart, DamagedImageExitsWithoutTouchingAnything)
 }
 
 // On a monochrome display the program draws at 0xB000 only, and its retrace
-// wait gives up on a status port that does not answer, the speaker tone
-// included.
+// wait gives up on a status port that does not answer after a frame's time
+// by the timer, however fast the processor: the speaker tone still lasts ten
+// frames (the simulator checks it).
 TEST(DosStart, MonochromeDrawsAtB000Only)
 {
     for (bool port_floats : {false, true}) {

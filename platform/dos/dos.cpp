@@ -13,9 +13,12 @@ const uint8_t ERROR_VECTOR = 0x24;
 const uint8_t BREAK_VECTOR = 0x23;
 
 // A display whose status port does not answer (a monochrome adapter has no
-// port 0x3DA) must not hang wait_retrace: each phase gives up after about one
-// frame of port reads, 16384 reads of roughly a microsecond each.
-const uint16_t RETRACE_POLL_LIMIT = 16384;
+// port 0x3DA) must not hang wait_retrace: each phase gives up after 40,000
+// counts of timer channel 0, which runs at 1,193,182 Hz on every PC and
+// counts down by 2 a tick in mode 3 (as the BIOS sets it) or by 1 in mode 2:
+// 17 to 34 ms, at least one frame at 70 Hz whatever the processor's speed.
+const uint16_t RETRACE_WAIT_COUNTS = 40000;
+const uint16_t TIMER_0_PORT = 0x40;
 const uint16_t STATUS_PORT = 0x3DA;
 const uint8_t STATUS_RETRACE = 0x08;
 const uint16_t SPEAKER_PORT = 0x61;
@@ -168,14 +171,36 @@ PrinterStatus printer_status()
 
 // ---- Display and speaker ---------------------------------------------------------
 
+// Timer channel 0's count, latched through port 0x43 with interrupts off,
+// so that no handler latches it between the two byte reads.
+static uint16_t timer_0_read()
+{
+    uint16_t count;
+    asm volatile("pushfw; cli; movb $0, %%al; outb %%al, %1;"  // command 0: latch channel 0
+                 "inb %2, %%al; movb %%al, %%ah; inb %2, %%al; xchgb %%al, %%ah; popfw"
+                 : "=a"(count) : "N"(TIMER_CONTROL_PORT), "N"(TIMER_0_PORT) : "cc");
+    return count;
+}
+
+// Waits while the retrace bit reads `in_retrace`, but no longer than
+// RETRACE_WAIT_COUNTS; the counter counts down and wraps, so each step is
+// the difference modulo 65536.
+static void wait_retrace_phase(bool in_retrace)
+{
+    uint16_t last = timer_0_read(), waited = 0;
+    while (((inb(STATUS_PORT) & STATUS_RETRACE) != 0) == in_retrace) {
+        uint16_t now = timer_0_read();
+        uint16_t step = (uint16_t)(last - now);
+        last = now;
+        if (step >= RETRACE_WAIT_COUNTS - waited) return;
+        waited = (uint16_t)(waited + step);
+    }
+}
+
 void wait_retrace()
 {
-    uint16_t left = RETRACE_POLL_LIMIT;
-    while ((inb(STATUS_PORT) & STATUS_RETRACE) && --left) {
-    }
-    left = RETRACE_POLL_LIMIT;
-    while (!(inb(STATUS_PORT) & STATUS_RETRACE) && --left) {
-    }
+    wait_retrace_phase(true);
+    wait_retrace_phase(false);
 }
 
 void beep()
