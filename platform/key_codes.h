@@ -34,6 +34,9 @@ const uint16_t KEY_CODE_CTRL_H = 0x2308;  // character 0x08, as Backspace, with 
 const uint16_t KEY_CODE_CTRL_Q = 0x1011;
 const uint16_t KEY_CODE_CTRL_X = 0x2D18;
 const uint16_t KEY_CODE_SPACE = 0x3920;
+// Ctrl+Break: the BIOS puts 0x0000 in the keyboard buffer, and DOS notes the
+// break for its next character call.
+const uint16_t KEY_CODE_CTRL_BREAK = 0x0000;
 
 // The character byte of the control keys, which is what the field editor and
 // the key table compare (any scan code goes), and the bell character.

@@ -23,10 +23,6 @@ using vpc::USER_BREAK_VECTOR_OFFSET;
 using vpc::USER_BREAK_VECTOR_SEGMENT;
 using vpc::user_screen;
 
-// The BIOS puts 0x0000 in the keyboard buffer for Ctrl+Break, and DOS
-// notes the break for its next character call.
-constexpr uint16_t CTRL_BREAK = 0x0000;
-
 class Machine {
 public:
     virtual ~Machine() = default;

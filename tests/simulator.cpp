@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "document/image_format.h"
+#include "platform/key_codes.h"
 #include "tests/selfdoc_cli.h"
 #include "tools/exe.h"
 
@@ -447,14 +448,14 @@ struct Run {
         switch (ah()) {
         case 0x00:
             if (!waiting) return script_over();
-            if ((*keys)[next_key].code == CTRL_BREAK) break_pending = true;
+            if ((*keys)[next_key].code == KEY_CODE_CTRL_BREAK) break_pending = true;
             set_reg(UC_X86_REG_AX, (*keys)[next_key].code);
             shift = (*keys)[next_key].shift;
             ++next_key;
             return;
         case 0x01:
             if (!waiting) return script_over();
-            if ((*keys)[next_key].code == CTRL_BREAK) break_pending = true;
+            if ((*keys)[next_key].code == KEY_CODE_CTRL_BREAK) break_pending = true;
             set_reg(UC_X86_REG_AX, (*keys)[next_key].code);
             set_flag(0x40, false);  // ZF clear: a key waits
             return;

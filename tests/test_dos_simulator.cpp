@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "platform/key_codes.h"
 #include "tests/simulator.h"
 #include "tests/selfdoc_cli.h"
 #include "tools/exe.h"
@@ -130,7 +131,7 @@ std::vector<uint8_t> breaking_with_handler(std::vector<uint8_t> handler)
 // every register kept lets DOS make the call after all.
 TEST(DosSimulator, CtrlBreakGoesThroughVector23)
 {
-    const std::vector<machine::Key> ctrl_break = {machine::Key{machine::CTRL_BREAK}};
+    const std::vector<machine::Key> ctrl_break = {machine::Key{KEY_CODE_CTRL_BREAK}};
     machine::Simulator pc;
     machine::Outcome ended = pc.run_exe(program(breaking_with_handler({})), ctrl_break);
     EXPECT_TRUE(ended.ended_by_break);

@@ -245,12 +245,11 @@ TEST(DosStart, EveryCommandKeepsToHalfTheStack)
 // carries on and later quits with the user's screen back.
 TEST(DosStart, CtrlBreakNeitherEndsNorDisturbsTheViewer)
 {
-    const Key CTRL_BREAK{machine::CTRL_BREAK};
-    const uint8_t INSERT_ON = 0x80;
+    const Key CTRL_BREAK{KEY_CODE_CTRL_BREAK};
     machine::RunOptions insert_mode;
-    insert_mode.initial_shift = INSERT_ON;
-    std::vector<Key> full_field = {Key{machine::CTRL_BREAK, INSERT_ON}, Key{SEARCH.code, INSERT_ON}};
-    for (int i = 0; i < 21; ++i) full_field.push_back(Key{0x1E61, INSERT_ON});  // the 21st rings the bell
+    insert_mode.initial_shift = SHIFT_INSERT;
+    std::vector<Key> full_field = {Key{KEY_CODE_CTRL_BREAK, SHIFT_INSERT}, Key{SEARCH.code, SHIFT_INSERT}};
+    for (int i = 0; i < 21; ++i) full_field.push_back(Key{0x1E61, SHIFT_INSERT});  // 'a'; the 21st rings the bell
     full_field.push_back(ESC);
 
     Simulator pc;
