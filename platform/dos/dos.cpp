@@ -187,13 +187,13 @@ static uint16_t timer_0_read()
 // the difference modulo 65536.
 static void wait_retrace_phase(bool in_retrace)
 {
-    uint16_t last = timer_0_read(), waited = 0;
+    uint16_t last = timer_0_read(), left = RETRACE_WAIT_COUNTS;
     while (((inb(STATUS_PORT) & STATUS_RETRACE) != 0) == in_retrace) {
         uint16_t now = timer_0_read();
         uint16_t step = (uint16_t)(last - now);
         last = now;
-        if (step >= RETRACE_WAIT_COUNTS - waited) return;
-        waited = (uint16_t)(waited + step);
+        if (step >= left) return;
+        left = (uint16_t)(left - step);
     }
 }
 
