@@ -226,6 +226,7 @@ TEST(DosStart, EveryCommandKeepsToHalfTheStack)
          {SEARCH, A, A, LEFT, DEL, BACKSPACE, CTRL_Q, CTRL_X, Key{KEY_CODE_INSERT, SHIFT_INSERT}, A, ESC}},
         {"help", {HELP, HELP, HELP}},
         {"printing with faults", {PRINT}},
+        {"Ctrl+Break while printing", {Key{KEY_CODE_CTRL_BREAK}, PRINT}},
         {"quit", {ESC}},
     };
     for (const Case& c : cases) {
