@@ -209,7 +209,7 @@ protected:
         // Ready once a client is served.
         return wait_for([] {
             int status = -1;
-            shell("xdotool getmouselocation >/dev/null 2>&1", &status);
+            shell("timeout 20 xdotool getmouselocation >/dev/null 2>&1", &status);
             return status == 0;
         });
     }
@@ -246,7 +246,7 @@ protected:
 
     bool find_window()
     {
-        window = shell("xdotool search --name DOSBox 2>/dev/null | head -n 1");
+        window = shell("timeout 20 xdotool search --name DOSBox 2>/dev/null | head -n 1");
         while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
         return !window.empty();
     }
@@ -254,7 +254,7 @@ protected:
     Picture picture()
     {
         Picture p;
-        parse_xwd(file_bytes_of_command("xwd -silent -id " + window), p);
+        parse_xwd(file_bytes_of_command("timeout 20 xwd -silent -id " + window), p);
         return p;
     }
 
@@ -266,7 +266,9 @@ protected:
 
     void type(const std::string& keys)
     {
-        shell("xdotool windowfocus --sync " + window + " key --delay 80 " + keys + " 2>/dev/null");
+        // The X server takes the focus request before the key events that
+        // follow it on the same connection.
+        shell("timeout 20 xdotool windowfocus " + window + " key --delay 80 " + keys + " 2>/dev/null");
     }
 
     // Types `keys`, then waits until the status row is `wanted` (the
@@ -321,11 +323,11 @@ TEST_P(DosBox, TheIntroductionRunsAndLeavesTheScreenAsItWas)
     EXPECT_TRUE(dosbox_running()) << "DOSBox ended on P:\n" << log();
     // The keys typed while P runs are dropped, so Esc is typed until the
     // program has ended and the second SNAP has run.
-    wait_for([&] {
-        if (file_exists(drive + "/AFTER.BIN") || !dosbox_running()) return true;
+    auto ended = [&] { return file_exists(drive + "/AFTER.BIN") || !dosbox_running(); };
+    for (auto end = Clock::now() + DEADLINE; !ended() && Clock::now() < end;) {
         type("Escape");
-        return false;
-    });
+        wait_for(ended, std::chrono::seconds(2));
+    }
     ASSERT_TRUE(file_exists(drive + "/AFTER.BIN")) << "the program never ended:\n" << log();
     EXPECT_TRUE(wait_for([&] { return !dosbox_running(); })) << "DOSBox did not finish its AUTOEXEC";
     EXPECT_TRUE(WIFEXITED(dosbox_status) && WEXITSTATUS(dosbox_status) == 0) << log();
