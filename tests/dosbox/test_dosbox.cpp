@@ -271,8 +271,8 @@ protected:
         shell("timeout 20 xdotool windowfocus " + window + " key --delay 80 " + keys + " 2>/dev/null");
     }
 
-    // Types `keys`, then waits until the status row is `wanted` (the
-    // current row when `changed` says it must differ from it).
+    // Types `keys`, then waits until the status row differs from `row`
+    // (`changed`) or shows it again.
     bool type_and_see(const std::string& keys, const std::vector<uint32_t>& row, bool changed)
     {
         type(keys);
@@ -319,8 +319,11 @@ TEST_P(DosBox, TheIntroductionRunsAndLeavesTheScreenAsItWas)
     EXPECT_TRUE(type_and_see("h", title, true)) << "no help line";
     EXPECT_TRUE(type_and_see("Escape", title, false)) << "the title bar did not come back after the help";
 
+    // DOSBox 0.74 has no INT 21h/05h: a program that prints there ends the
+    // whole emulator within a moment.
     type("p");
-    EXPECT_TRUE(dosbox_running()) << "DOSBox ended on P:\n" << log();
+    EXPECT_FALSE(wait_for([&] { return !dosbox_running(); }, std::chrono::seconds(3)))
+        << "DOSBox ended on P:\n" << log();
     // The keys typed while P runs are dropped, so Esc is typed until the
     // program has ended and the second SNAP has run.
     auto ended = [&] { return file_exists(drive + "/AFTER.BIN") || !dosbox_running(); };
