@@ -75,7 +75,8 @@ void memory_free(uint16_t segment)
     asm volatile("pushw %%es; mov %%bx, %%es; int $0x21; popw %%es" : "+a"(ax) : "b"(segment) : "cc", "memory");
 }
 
-static FarPtr vector_read(uint8_t number)
+// Not inlined: the two vectors share one copy of each call.
+__attribute__((noinline)) static FarPtr vector_read(uint8_t number)
 {
     uint16_t ax = (uint16_t)(0x3500 | number);
     FarPtr vector;
@@ -84,14 +85,14 @@ static FarPtr vector_read(uint8_t number)
     return vector;
 }
 
-static void vector_set(uint8_t number, FarPtr handler)
+__attribute__((noinline)) static void vector_set(uint8_t number, FarPtr handler)
 {
     uint16_t ax = (uint16_t)(0x2500 | number);
     asm volatile("pushw %%ds; mov %%cx, %%ds; int $0x21; popw %%ds"
                  : "+a"(ax) : "c"(handler.segment), "d"(handler.offset) : "memory");
 }
 
-static FarPtr code_address(void (*routine)())
+__attribute__((noinline)) static FarPtr code_address(void (*routine)())
 {
     uint16_t cs;
     asm("mov %%cs, %0" : "=r"(cs));
