@@ -5,7 +5,7 @@ find_library(UNICORN_LIBRARY unicorn REQUIRED)
 
 add_library(simulator STATIC ${CMAKE_CURRENT_SOURCE_DIR}/simulator.cpp)
 target_include_directories(simulator PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(simulator PUBLIC selfdoc_tool dos_viewer ${UNICORN_LIBRARY} GTest::gtest)
+target_link_libraries(simulator PUBLIC selfdoc_tool selfdoc_cli_support dos_viewer ${UNICORN_LIBRARY} GTest::gtest)
 target_compile_options(simulator PRIVATE -Wall -Wextra)
 
 file(GLOB DOS_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/test_dos*.cpp)
