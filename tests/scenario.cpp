@@ -2,7 +2,10 @@
 
 #include "tests/selfdoc_cli.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <sstream>
 
 namespace scenario {
 
@@ -54,5 +57,32 @@ void expect_user_screen_back(const Outcome& out)
 }
 
 std::string machine_name(const testing::TestParamInfo<machine::Machine*>& info) { return info.param->name(); }
+
+std::string test_name(const std::string& what)
+{
+    std::string name;
+    std::istringstream words(what);
+    std::string word;
+    while (words >> word) {
+        std::string part;
+        bool symbols_only = std::none_of(word.begin(), word.end(), [](char c) { return std::isalnum(uint8_t(c)); });
+        for (char c : word) {
+            if (symbols_only) {
+                char hex[3];
+                std::snprintf(hex, sizeof hex, "%02X", uint8_t(c));
+                part += hex;
+            } else if (std::isalnum(uint8_t(c))) {
+                part += c;
+            } else if (!part.empty() && part.back() != '_') {
+                part += '_';
+            }
+        }
+        while (!part.empty() && part.back() == '_') part.pop_back();
+        if (part.empty()) continue;
+        if (!name.empty()) name += '_';
+        name += part;
+    }
+    return name;
+}
 
 }  // namespace scenario

@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/key_codes.h"
 #include "tests/machine.h"
 #include "tests/machines.h"
 #include "tools/image.h"
+
+namespace machine {
+
+// gtest prints a machine parameter by its name, not its address.
+inline void PrintTo(Machine* m, std::ostream* os) { *os << m->name(); }
+
+}  // namespace machine
 
 namespace scenario {
 
@@ -58,12 +65,41 @@ protected:
 
 std::string machine_name(const testing::TestParamInfo<machine::Machine*>& info);
 
+// A test name from a row's description: its words joined by '_', each word's
+// letters and digits kept and other runs made one '_', and a word of symbols
+// only spelt as their hex codes ("a TAB, then {" gives "a_TAB_then_7B").
+std::string test_name(const std::string& what);
+
+// One row of a case table on one machine. Every table's Case has a `what`,
+// which names the row's test and is what gtest prints for it.
+template <class Case>
+struct Row {
+    machine::Machine* machine;
+    Case c;
+};
+
+template <class Case>
+void PrintTo(const Row<Case>& row, std::ostream* os)
+{
+    *os << row.machine->name() << ": " << row.c.what;
+}
+
+// Every row of `cases` on every machine, machine by machine.
+template <class Case>
+std::vector<Row<Case>> on_every_machine(const std::vector<Case>& cases)
+{
+    std::vector<Row<Case>> rows;
+    for (machine::Machine* m : machine::all_machines())
+        for (const Case& c : cases) rows.push_back(Row<Case>{m, c});
+    return rows;
+}
+
 // Parameterises a test over every machine and every row of a case table.
 template <class Case>
-class MachineTable : public testing::TestWithParam<std::tuple<machine::Machine*, Case>> {
+class MachineTable : public testing::TestWithParam<Row<Case>> {
 protected:
-    machine::Machine& machine() const { return *std::get<0>(this->GetParam()); }
-    const Case& row() const { return std::get<1>(this->GetParam()); }
+    machine::Machine& machine() const { return *this->GetParam().machine; }
+    const Case& row() const { return this->GetParam().c; }
     Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys,
                 const machine::RunOptions& options = {})
     {
@@ -72,9 +108,9 @@ protected:
 };
 
 template <class Case>
-std::string table_row_name(const testing::TestParamInfo<std::tuple<machine::Machine*, Case>>& info)
+std::string table_row_name(const testing::TestParamInfo<Row<Case>>& info)
 {
-    return std::string(std::get<0>(info.param)->name()) + "_" + std::to_string(info.index);
+    return std::string(info.param.machine->name()) + "_" + test_name(info.param.c.what);
 }
 
 }  // namespace scenario
@@ -83,8 +119,6 @@ std::string table_row_name(const testing::TestParamInfo<std::tuple<machine::Mach
     INSTANTIATE_TEST_SUITE_P(Machines, suite, testing::ValuesIn(machine::all_machines()), \
                              scenario::machine_name)
 
-#define RUN_TABLE_ON_EVERY_MACHINE(suite, Case, cases)                                          \
-    INSTANTIATE_TEST_SUITE_P(Machines, suite,                                                   \
-                             testing::Combine(testing::ValuesIn(machine::all_machines()),       \
-                                              testing::ValuesIn(cases)),                        \
+#define RUN_TABLE_ON_EVERY_MACHINE(suite, Case, cases)                                              \
+    INSTANTIATE_TEST_SUITE_P(Machines, suite, testing::ValuesIn(scenario::on_every_machine<Case>(cases)), \
                              scenario::table_row_name<Case>)

@@ -8,8 +8,10 @@ target_include_directories(simulator PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(simulator PUBLIC selfdoc_tool selfdoc_cli_support dos_viewer ${UNICORN_LIBRARY} GTest::gtest)
 target_compile_options(simulator PRIVATE -Wall -Wextra)
 
-file(GLOB DOS_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/test_dos*.cpp)
-add_executable(dos_tests ${DOS_TESTS})
+add_executable(dos_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_dos_exe.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_dos_simulator.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_dos_start.cpp)
 target_link_libraries(dos_tests PRIVATE machines simulator GTest::gtest_main)
 target_compile_definitions(dos_tests PRIVATE DOS_BUILD_DIR="${CMAKE_BINARY_DIR}/dos"
   DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents" SELFDOC_PATH="$<TARGET_FILE:selfdoc>")
@@ -17,6 +19,5 @@ gtest_discover_tests(dos_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # The scenario tables run on the simulator too; the simulator starts from the
 # virtual PC's user screen and reports in its record.
-target_link_libraries(machines PUBLIC simulator)
 target_link_libraries(simulator PUBLIC vpc_platform)
 add_dependencies(dos_tests dos_programs)

@@ -66,6 +66,8 @@ struct LastPageCase {
     int last_page_top;
 };
 
+void PrintTo(const LastPageCase& c, std::ostream* os) { *os << c.what; }
+
 class LastPage : public testing::TestWithParam<LastPageCase> {};
 
 TEST_P(LastPage, GoLastPageAndFullPageTestAgree)
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LastPageCase{"29 LFs ending with LF", numbered_body(29), 6},
                     LastPageCase{"30 lines, the last without LF", numbered_body(30, false), 7},
                     LastPageCase{"a run of 40 empty lines", std::string(40, '\n'), 17},
-                    LastPageCase{"12 LFs", numbered_body(12), 0}));
+                    LastPageCase{"12 LFs", numbered_body(12), 0}),
+    [](const testing::TestParamInfo<LastPageCase>& info) { return scenario::test_name(info.param.what); });
 
 TEST(Navigation, FullPageTestCountsAnLfAtItsOwnPosition)
 {

@@ -40,7 +40,6 @@ struct FieldCase {
     uint16_t shape;
     int bells;
 };
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<FieldCase> field_cases()
 {
@@ -154,10 +153,10 @@ RUN_TABLE_ON_EVERY_MACHINE(Field, FieldCase, field_cases());
 // 0x1B is Esc. Either way the title comes back and the cursor is hidden again
 // at the position the viewer had given it; only Enter searches.
 struct CloseCase {
+    const char* what;
     uint16_t key;
     bool searches;
 };
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << "key 0x" << std::hex << c.key; }
 
 class Close : public MachineTable<CloseCase> {};
 
@@ -179,13 +178,13 @@ TEST_P(Close, TitleAndHiddenCursorComeBack)
     }
 }
 RUN_TABLE_ON_EVERY_MACHINE(Close, CloseCase,
-                           (std::vector<CloseCase>{{KEY_CODE_ENTER, true},
-                                                   {0xE00D, true},
-                                                   {0x320D, true},
-                                                   {0x000D, true},
-                                                   {KEY_CODE_ESC, false},
-                                                   {0x001B, false},
-                                                   {0x1A1B, false}}));
+                           (std::vector<CloseCase>{{"Enter", KEY_CODE_ENTER, true},
+                                                   {"keypad Enter 0xE00D", 0xE00D, true},
+                                                   {"0x320D", 0x320D, true},
+                                                   {"0x000D", 0x000D, true},
+                                                   {"Esc", KEY_CODE_ESC, false},
+                                                   {"0x001B", 0x001B, false},
+                                                   {"0x1A1B", 0x1A1B, false}}));
 
 class FieldRuns : public OnEveryMachine {};
 RUN_ON_EVERY_MACHINE(FieldRuns);

@@ -27,7 +27,6 @@ struct HelpCase {
     std::vector<Key> keys;
     std::string status;  // the status row's text, all 80 cells
 };
-void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<HelpCase> help_cases()
 {
@@ -80,7 +79,6 @@ struct PrintCase {
     std::string body;
     std::string printed;
 };
-void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<PrintCase> print_cases()
 {

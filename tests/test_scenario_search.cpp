@@ -50,7 +50,6 @@ struct SearchCase {
     int beeps;
     std::vector<Cell> cells = {};  // further attributes to check
 };
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<SearchCase> search_cases()
 {

@@ -1,16 +1,23 @@
-# The scenario suite: one set of tables run on every machine in
-# tests/machines.cpp, plus the core's routines tested directly on the
-# virtual PC.
+# The scenario suite: one set of tables run on every machine (the virtual PC
+# here and the PC simulator; see tests/machines.cpp), plus the core's
+# routines tested directly on the virtual PC.
 add_library(machines STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/machines.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/virtual_pc.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/scenario.cpp)
 target_include_directories(machines PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(machines PUBLIC vpc_platform selfdoc_tool selfdoc_cli_support GTest::gtest)
+target_link_libraries(machines PUBLIC vpc_platform simulator selfdoc_tool selfdoc_cli_support GTest::gtest)
+target_compile_options(machines PRIVATE -Wall -Wextra)
 
-file(GLOB SCENARIO_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_*.cpp
-                         ${CMAKE_CURRENT_SOURCE_DIR}/test_core_*.cpp)
-add_executable(scenario_tests ${SCENARIO_TESTS})
+add_executable(scenario_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_core_document.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_core_navigation.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_core_render.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_field.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_help_print.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_scroll.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_search.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_spine.cpp)
 target_link_libraries(scenario_tests PRIVATE machines GTest::gtest_main)
 gtest_discover_tests(scenario_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
