@@ -19,7 +19,9 @@ add_executable(scenario_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_search.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_spine.cpp)
 target_link_libraries(scenario_tests PRIVATE machines GTest::gtest_main)
-gtest_discover_tests(scenario_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+# Rows are named from their description: CTest takes gtest's names as they
+# are, without the printed parameter.
+gtest_discover_tests(scenario_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
 # Scenarios also run on the shipped documents' images.
 target_compile_definitions(machines PRIVATE DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents")
