@@ -48,7 +48,10 @@ TEST(Checksum, ABadWordCountFailsWithoutReadingPastTheImage)
         std::vector<uint8_t> image = WORKED_EXAMPLE;
         image[2] = c.count_low;
         image[3] = c.count_high;
-        EXPECT_FALSE(verifies(image)) << c.what;
+        // The virtual PC throws on a read past the image.
+        bool verified = true;
+        EXPECT_NO_THROW(verified = verifies(image)) << c.what;
+        EXPECT_FALSE(verified) << c.what;
     }
     std::vector<uint8_t> unpadded = selfdoc::build_image(0x1F, 0x70, 0x70, "ab", "\n");
     unpadded[2] = static_cast<uint8_t>(unpadded[2] - 1);
