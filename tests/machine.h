@@ -22,6 +22,10 @@ using vpc::USER_VECTOR_SEGMENT;
 using vpc::USER_BREAK_VECTOR_OFFSET;
 using vpc::USER_BREAK_VECTOR_SEGMENT;
 using vpc::user_screen;
+using vpc::DISPLAY_EGA;
+using vpc::DISPLAY_40X25_COLOUR;
+using vpc::DISPLAY_80X25_COLOUR;
+using vpc::DISPLAY_80X25_MONO;
 
 class Machine {
 public:

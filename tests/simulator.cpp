@@ -36,8 +36,7 @@ constexpr uint32_t SCREEN_BYTES = 4000;
 constexpr uint16_t UNSET_SEGMENT = 0xE000;
 // Bits 4-5 give the display; the others (printer, serial port, coprocessor,
 // floppy) are there so that a test of the wrong bits shows.
-constexpr uint16_t EQUIPMENT_COLOUR = 0x4223;
-constexpr uint16_t EQUIPMENT_MONO = 0x4233;
+constexpr uint16_t EQUIPMENT_OTHER_BITS = 0x4203;
 constexpr uint8_t PORT_61_OTHER_BITS = 0x30;
 // Timer channel 0 as the BIOS leaves it: mode 3 with the full count, so it
 // counts down by 2 a tick and wraps every 32,768 ticks. A tick comes every 8
@@ -481,7 +480,7 @@ struct Run {
         switch (number) {
         case 0x21: return dos_service();
         case 0x10: return video_service();
-        case 0x11: return set_reg(UC_X86_REG_AX, options.monochrome ? EQUIPMENT_MONO : EQUIPMENT_COLOUR);
+        case 0x11: return set_reg(UC_X86_REG_AX, EQUIPMENT_OTHER_BITS | options.display);
         case 0x16: return keyboard_service();
         case 0x17: return printer_service();
         case TRAP_INT:
@@ -512,7 +511,7 @@ struct Run {
     uint32_t port_in(uint32_t port)
     {
         if (port == 0x3DA) {
-            if (status_port_floats && options.monochrome) return 0xFF;
+            if (status_port_floats && options.monochrome()) return 0xFF;
             // Each read flips the retrace bit, so every wait_retrace sees the
             // end of one retrace and the start of the next.
             status_set = !status_set;
@@ -537,7 +536,7 @@ struct Run {
             if (was_on && (value & 3) == 0) {
                 if (timer_control != 0xB6 || timer_bytes != 2 || timer_divisor != 0x0400)
                     return fail("speaker switched off without the 0xB6/0x0400 tone programmed");
-                bool status_answers = !(status_port_floats && options.monochrome);
+                bool status_answers = !(status_port_floats && options.monochrome());
                 if (status_answers && outcome.retraces - retraces_at_tone_start != 10)
                     return fail("the tone lasted " + std::to_string(outcome.retraces - retraces_at_tone_start) +
                                 " retraces, not 10");
@@ -693,7 +692,7 @@ void set_up_dos(Run& run)
     run.put_word(0x23 * 4, USER_BREAK_VECTOR_OFFSET);
     run.put_word(0x23 * 4 + 2, USER_BREAK_VECTOR_SEGMENT);
     std::array<uint8_t, 4000> screen = user_screen();
-    uc_mem_write(run.uc, linear(run.options.monochrome ? MONO_SEGMENT : COLOUR_SEGMENT, 0), screen.data(),
+    uc_mem_write(run.uc, linear(run.options.monochrome() ? MONO_SEGMENT : COLOUR_SEGMENT, 0), screen.data(),
                  screen.size());
 }
 
@@ -772,7 +771,7 @@ Outcome Simulator::run_exe(const std::vector<uint8_t>& exe, const std::vector<Ke
     run.options = options;
     run.cpu = cpu;
     run.status_port_floats = status_port_floats;
-    run.outcome.monochrome = options.monochrome;
+    run.outcome.monochrome = options.monochrome();
     run.outcome.cursor_position = USER_CURSOR_POSITION;
     run.outcome.cursor_shape = USER_CURSOR_SHAPE;
     run.shift = options.initial_shift;

@@ -142,7 +142,7 @@ TEST(DosStart, MonochromeDrawsAtB000Only)
         Simulator pc;
         pc.status_port_floats = port_floats;
         machine::RunOptions options;
-        options.monochrome = true;
+        options.display = machine::DISPLAY_80X25_MONO;
         const Key z{0x2C7A};  // z with its scan code
         Outcome out = pc.run(small_image(), {SEARCH, z, z, ENTER}, options);
         EXPECT_FALSE(out.exit_status);

@@ -1,4 +1,6 @@
 // Start-up, rendering, the key loop and quit, on every machine.
+#include <algorithm>
+
 #include "tests/scenario.h"
 
 namespace scenario {
@@ -158,7 +160,7 @@ TEST_P(Spine, UnboundKeysDrawNothingAndSoundNothing)
 TEST_P(Spine, AMonochromeDisplayIsDrawnAtSegmentB000)
 {
     machine::RunOptions options;
-    options.monochrome = true;
+    options.display = machine::DISPLAY_80X25_MONO;
     Outcome out = run(doc("Mono", "text\n"), {}, options);
     EXPECT_EQ(trimmed_row(out, 0), "text");
     EXPECT_EQ(trimmed_row(out, 24), "Mono");
@@ -166,6 +168,26 @@ TEST_P(Spine, AMonochromeDisplayIsDrawnAtSegmentB000)
         << "nothing may be written to the colour buffer";
     out = run(doc("Mono", "text\n"), {Key{KEY_CODE_ESC}}, options);
     expect_user_screen_back(out);
+}
+
+// Only bits 4-5 = 11 (80x25 monochrome) mean segment 0xB000; the three other
+// values all mean a colour adapter at 0xB800.
+TEST_P(Spine, EquipmentBits4And5ChooseTheVideoSegment)
+{
+    for (uint8_t display : {machine::DISPLAY_EGA, machine::DISPLAY_40X25_COLOUR, machine::DISPLAY_80X25_COLOUR,
+                            machine::DISPLAY_80X25_MONO}) {
+        SCOPED_TRACE(testing::Message() << "equipment bits 4-5 = " << (display >> 4));
+        machine::RunOptions options;
+        options.display = display;
+        Outcome out = run(doc("Shown", "text\n"), {}, options);
+        bool mono = display == machine::DISPLAY_80X25_MONO;
+        const std::array<uint8_t, 4000>& drawn = mono ? out.mono : out.colour;
+        const std::array<uint8_t, 4000>& other = mono ? out.colour : out.mono;
+        EXPECT_EQ(drawn[0], 't');
+        EXPECT_EQ(drawn[2 * 24 * 80], 'S');
+        EXPECT_TRUE(std::all_of(other.begin(), other.end(), [](uint8_t b) { return b == 0; }))
+            << "nothing may be written to the other buffer";
+    }
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, con
     pc.image = image;
     pc.keys.assign(keys.begin(), keys.end());
     pc.shift = options.initial_shift;
-    pc.out.monochrome = options.monochrome;
-    (options.monochrome ? pc.out.mono : pc.out.colour) = user_screen();
+    pc.out.monochrome = options.monochrome();
+    (options.monochrome() ? pc.out.mono : pc.out.colour) = user_screen();
     pc.out.cursor_position = USER_CURSOR_POSITION;
     pc.out.cursor_shape = USER_CURSOR_SHAPE;
     document_bytes = pc.image.data();
@@ -163,7 +163,7 @@ void cursor_set_shape(uint16_t shape)
     ++pc.out.cursor_shape_sets;
 }
 
-uint16_t equipment_read() { return pc.options.monochrome ? 0x0030 : 0x0020; }
+uint16_t equipment_read() { return pc.options.display; }
 
 KeyCode key_read()
 {

@@ -32,9 +32,13 @@ constexpr uint16_t USER_BREAK_VECTOR_OFFSET = 0x5678;  // Ctrl+Break vector, DOS
 constexpr uint16_t USER_BREAK_VECTOR_SEGMENT = 0xF00D;
 Cells user_screen();
 
+// The initial video mode in bits 4-5 of the BIOS equipment word.
+constexpr uint8_t DISPLAY_EGA = 0x00, DISPLAY_40X25_COLOUR = 0x10, DISPLAY_80X25_COLOUR = 0x20,
+                  DISPLAY_80X25_MONO = 0x30;
+
 struct RunOptions {
     bool alloc_fails = false;       // the 251-paragraph allocation fails
-    bool monochrome = false;        // equipment word reports 80x25 mono
+    uint8_t display = DISPLAY_80X25_COLOUR;  // equipment word bits 4-5
     uint8_t initial_shift = 0;      // shift flags before the first key
     // Called with the screen each time the program takes a key, before the
     // key's command runs (virtual PC).
@@ -46,6 +50,8 @@ struct RunOptions {
     // LPT1's status as the BIOS reports it (INT 17h/02h): selected and not
     // busy; DOSBox answers 0x00, as if there were no port.
     uint8_t printer_status = 0x90;
+
+    bool monochrome() const { return display == DISPLAY_80X25_MONO; }
 };
 
 // The machine at the end of a run. The PC simulator, which runs the real
