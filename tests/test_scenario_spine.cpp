@@ -106,7 +106,9 @@ TEST_P(Spine, LinesWiderThanTheScreenAreCutAtTheEndOfTheirRow)
 
 TEST_P(Spine, QuitKeysRestoreTheUsersScreenCursorAndVector)
 {
-    for (uint16_t key : {KEY_CODE_ESC, uint16_t{0x1051}, uint16_t{0x1071}, uint16_t{0x0051}, uint16_t{0x7F1B}}) {
+    // Q and q quit whatever scan code comes with them.
+    for (uint16_t key : {KEY_CODE_ESC, uint16_t{0x1051}, uint16_t{0x1071}, uint16_t{0x0051}, uint16_t{0x0071},
+                         uint16_t{0x2271}, uint16_t{0x7F1B}}) {
         Outcome out = run(doc("Title", numbered_body(40)), {Key{KEY_CODE_PAGE_DOWN}, Key{key}, Key{KEY_CODE_DOWN}});
         ASSERT_TRUE(out.exit_status.has_value()) << std::hex << key;
         EXPECT_EQ(*out.exit_status, 0);
