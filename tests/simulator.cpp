@@ -66,6 +66,7 @@ struct Run {
     size_t next_key = 0;
     uint8_t shift = 0;
     std::vector<Block> blocks;  // the program's block first, then its allocations
+    uint16_t memory_end = MEMORY_END_SEGMENT;  // allocations end below this segment
     size_t printer_calls = 0;
     bool break_pending = false;  // Ctrl+Break pressed; DOS's next character call sees it
 
@@ -149,6 +150,7 @@ struct Run {
     void allocate(uint16_t paragraphs)
     {
         ++report.allocations;
+        outcome.alloc_requests.push_back(paragraphs);
         set_flag(1, true);  // carry: failure unless a block is found
         if (options.alloc_fails) {
             set_reg(UC_X86_REG_AX, 8);
@@ -160,7 +162,7 @@ struct Run {
         uint32_t candidate = block_end(sorted.front());
         uint32_t largest = 0;
         for (size_t i = 1; i <= sorted.size(); ++i) {
-            uint32_t next = i < sorted.size() ? sorted[i].segment : MEMORY_END_SEGMENT;
+            uint32_t next = i < sorted.size() ? sorted[i].segment : memory_end;
             uint32_t gap = next - candidate;
             if (gap >= paragraphs) {
                 blocks.push_back(Block{static_cast<uint16_t>(candidate), paragraphs});
@@ -663,6 +665,8 @@ void load_program(Run& run, const std::vector<uint8_t>& exe)
     ProgramFile file = read_program_file(exe);
     uint16_t load = PSP_SEGMENT + 0x10;
     run.blocks.push_back(Block{PSP_SEGMENT, static_cast<uint16_t>(file.memory_paragraphs)});
+    if (run.options.free_paragraphs)
+        run.memory_end = static_cast<uint16_t>(PSP_SEGMENT + file.memory_paragraphs + *run.options.free_paragraphs);
     run.report.psp_segment = PSP_SEGMENT;
     run.report.load_segment = load;
     relocate(exe, file.module, load);

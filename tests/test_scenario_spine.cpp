@@ -128,6 +128,24 @@ TEST_P(Spine, WithoutMemoryForTheSaveBufferItSaysSoAndTouchesNothing)
     EXPECT_EQ(out.retraces, 0);
 }
 
+// The save buffer is one request for 251 paragraphs (4016 bytes): with 250
+// free it fails, with 251 the viewer runs.
+TEST_P(Spine, TheSaveBufferIsOneRequestFor251Paragraphs)
+{
+    machine::RunOptions options;
+    options.free_paragraphs = 251;
+    Outcome out = run(doc("Title", "body\n"), {}, options);
+    EXPECT_EQ(out.alloc_requests, std::vector<uint16_t>{251});
+    EXPECT_FALSE(out.exit_status.has_value());
+    EXPECT_EQ(trimmed_row(out, 0), "body");
+
+    options.free_paragraphs = 250;
+    out = run(doc("Title", "body\n"), {}, options);
+    EXPECT_EQ(out.console, "Not enough memory\r\n");
+    EXPECT_EQ(out.exit_status, std::optional<int>{1});
+    expect_user_screen_back(out);
+}
+
 TEST_P(Spine, ADamagedImageIsNeverShown)
 {
     std::vector<uint8_t> damaged = doc("Title", "body\n");

@@ -135,7 +135,9 @@ PrinterStatus printer_status()
 
 uint16_t memory_alloc(uint16_t paragraphs)
 {
+    pc.out.alloc_requests.push_back(paragraphs);
     if (pc.options.alloc_fails || paragraphs * 16 < 4000 || pc.block) return 0;
+    if (pc.options.free_paragraphs && paragraphs > *pc.options.free_paragraphs) return 0;
     pc.block = SAVE_SEGMENT;
     return pc.block;
 }

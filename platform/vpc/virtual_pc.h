@@ -38,6 +38,9 @@ constexpr uint8_t DISPLAY_EGA = 0x00, DISPLAY_40X25_COLOUR = 0x10, DISPLAY_80X25
 
 struct RunOptions {
     bool alloc_fails = false;       // the 251-paragraph allocation fails
+    // Paragraphs free for allocations once the program is loaded; unset:
+    // the rest of conventional memory, far more than the viewer asks for.
+    std::optional<uint16_t> free_paragraphs;
     uint8_t display = DISPLAY_80X25_COLOUR;  // equipment word bits 4-5
     uint8_t initial_shift = 0;      // shift flags before the first key
     // Called with the screen each time the program takes a key, before the
@@ -63,6 +66,7 @@ struct Outcome {
     uint16_t cursor_position = 0;
     uint16_t cursor_shape = 0;
     int cursor_shape_sets = 0;           // calls that set the cursor shape
+    std::vector<uint16_t> alloc_requests;  // paragraphs asked for, in call order
     std::string console;                 // standard output, without the '$'
     std::string printer;                 // bytes sent to the printer
     int printer_status_reads = 0;        // questions for the printer's status
