@@ -94,6 +94,8 @@ std::vector<SearchCase> search_cases()
          1, 0},
         {"a match on the body's first byte", "abc", "abc\n", search("a"), "abc", 0, 0, 0, 0},
         {"a pattern running into the NUL is not found", "T", "xab", search("abc"), "xab", -1, 0, 0, 1},
+        {"after Ctrl+X, overwriting the cleared field brings back none of the old text", "T", "x abc\n",
+         search("abc") + search("x"), "x abc", 0, 0, 0, 0},
         {"a failed attempt resumes one byte after its start", "T", "aab\n", search("ab"), "aab", 0, 1, 2, 0},
         {"a 20-character text", "T", "..abcdefghijklmnopqrst\n", search("ABCDEFGHIJKLMNOPQRST"),
          "..abcdefghijklmnopqrst", 0, 2, 21, 0},
