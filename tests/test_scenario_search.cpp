@@ -177,6 +177,28 @@ TEST_P(SearchRuns, CWithoutAnActiveSearchDrawsNothing)
     }
 }
 
+// Every letter finds its other case: typed in lower case it finds the upper
+// case on row 0 before the lower case on row 1, and the other way round.
+TEST_P(SearchRuns, EveryLetterFindsItsOtherCase)
+{
+    const std::string lower = "abcdefghijklmnopqrstuvwxyz", upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (bool typed_lower : {true, false}) {
+        const std::string& first_row = typed_lower ? upper : lower;
+        const std::string& typed_letters = typed_lower ? lower : upper;
+        std::vector<uint8_t> image = doc("T", first_row + "\n" + typed_letters + "\n");
+        for (size_t i = 0; i < typed_letters.size(); ++i) {
+            Outcome out = run(image, search(typed_letters.substr(i, 1)));
+            SCOPED_TRACE(testing::Message() << "searching for " << typed_letters[i]);
+            int lit = 0;
+            for (int r = 0; r < 24; ++r)
+                for (int col = 0; col < 80; ++col) lit += out.attr(r, col) == HIGHLIGHT;
+            EXPECT_EQ(lit, 1);
+            EXPECT_EQ(out.attr(0, static_cast<int>(i)), HIGHLIGHT);
+            EXPECT_EQ(out.beeps, 0);
+        }
+    }
+}
+
 // A failed search draws the page once and sounds the tone once.
 TEST_P(SearchRuns, AFailedSearchRedrawsOnceAndBeepsOnce)
 {
