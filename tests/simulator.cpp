@@ -44,6 +44,15 @@ constexpr uint8_t PORT_61_OTHER_BITS = 0x30;
 // enough that counting port reads is no measure of time.
 constexpr uint64_t INSTRUCTIONS_PER_TICK = 8;
 constexpr uint64_t TICKS_PER_FRAME = 1193182 / 70;  // one frame at 70 Hz
+// Port 0x3DA as the beam sweeps a (very short) frame. Time moves on by one
+// step at each read of the port; a scan line lasts two steps, bit 0 (display
+// disabled) set in the second, the horizontal retrace. The last lines of the
+// frame are the vertical retrace: bit 3 set, and bit 0 throughout.
+constexpr uint32_t STEPS_PER_LINE = 2;
+constexpr uint32_t FRAME_LINES = 8;
+constexpr uint32_t RETRACE_LINES = 2;
+constexpr uint8_t STATUS_DISPLAY_DISABLED = 0x01;
+constexpr uint8_t STATUS_VERTICAL_RETRACE = 0x08;
 constexpr uint64_t INSTRUCTION_LIMIT = 400'000'000;
 
 uint32_t linear(uint16_t segment, uint16_t offset) { return uint32_t{segment} * 16 + offset; }
@@ -70,7 +79,7 @@ struct Run {
     size_t printer_calls = 0;
     bool break_pending = false;  // Ctrl+Break pressed; DOS's next character call sees it
 
-    bool status_set = true;  // the last value read from 0x3DA had bit 3 set
+    uint32_t status_reads = 0;  // the beam's time: reads of port 0x3DA so far
     uint8_t port_61 = PORT_61_OTHER_BITS;
     uint8_t timer_control = 0;
     int timer_bytes = 0;
@@ -514,11 +523,11 @@ struct Run {
     {
         if (port == 0x3DA) {
             if (status_port_floats && options.monochrome()) return 0xFF;
-            // Each read flips the retrace bit, so every wait_retrace sees the
-            // end of one retrace and the start of the next.
-            status_set = !status_set;
-            if (status_set) ++outcome.retraces;
-            return status_set ? 0x08 : 0x01;
+            uint32_t step = status_reads++ % (FRAME_LINES * STEPS_PER_LINE);
+            uint32_t retrace_start = (FRAME_LINES - RETRACE_LINES) * STEPS_PER_LINE;
+            if (step == retrace_start) ++outcome.retraces;
+            if (step >= retrace_start) return STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED;
+            return step % STEPS_PER_LINE == 1 ? STATUS_DISPLAY_DISABLED : 0;
         }
         if (port == 0x61) return port_61;
         if (port == 0x40) return timer_0_in();
