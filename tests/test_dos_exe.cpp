@@ -65,10 +65,13 @@ void expect_layout(const std::vector<uint8_t>& exe, const std::vector<uint8_t>& 
     EXPECT_EQ(image_in_program(exe), image);
 }
 
-// An image of exactly `bytes` bytes (the body is filler).
+// An image of exactly `bytes` bytes (the body is filler, in lines that fit
+// the screen).
 std::vector<uint8_t> image_of_size(size_t bytes)
 {
-    std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "T", std::string(bytes - 10, 'x'));
+    std::string body(bytes - 10, 'x');
+    for (size_t i = 79; i < body.size(); i += 80) body[i] = '\n';
+    std::vector<uint8_t> image = selfdoc::build_image(0x1F, 0x70, 0x70, "T", body);
     EXPECT_EQ(image.size(), bytes);
     return image;
 }
@@ -188,6 +191,37 @@ TEST_F(DosExeCli, ProgramsAreDocumentsToo)
     CliResult again = selfdoc("build '" DOS_BUILD_DIR "/INTRO.EXE' --exe AGAIN.EXE");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(read_bytes(dir + "/AGAIN.EXE"), read_bytes(DOS_BUILD_DIR "/INTRO.EXE"));
+}
+
+// A program whose size is a whole number of 512-byte pages has a full last
+// page: the header says so with 0 bytes in the last page, not one page more,
+// and selfdoc reads it back like any other. Sizes of 512k, 512k - 16 and
+// 512k + 16 bytes, for the two smallest k that fit the viewer.
+TEST_F(DosExeCli, ProgramsOfWholePagesReadBack)
+{
+    const std::vector<uint8_t> viewer = selfdoc::dos_viewer_binary();
+    const size_t fixed = 32 + paragraph_up(viewer.size()) + 256;  // header, viewer, stack
+    const size_t first_k = (fixed + 64 + 511) / 512;
+    for (size_t k : {first_k, first_k + 1}) {
+        for (size_t exe_size : {512 * k - 16, 512 * k, 512 * k + 16}) {
+            SCOPED_TRACE(testing::Message() << "program of " << exe_size << " bytes");
+            std::vector<uint8_t> image = image_of_size(exe_size - fixed);
+            std::vector<uint8_t> exe = selfdoc::build_exe(viewer, image);
+            ASSERT_EQ(exe.size(), exe_size);
+            EXPECT_EQ(word(exe, 4), (exe_size + 511) / 512) << "pages";
+            EXPECT_EQ(word(exe, 2), exe_size % 512) << "bytes in the last page";
+
+            std::ofstream(dir + "/doc.img", std::ios::binary)
+                .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
+            CliResult built = selfdoc("build doc.img --exe DOC.EXE");
+            ASSERT_EQ(built.status, 0) << built.err;
+            EXPECT_EQ(read_bytes(dir + "/DOC.EXE"), exe);
+            CliResult from_exe = selfdoc("dump DOC.EXE");
+            CliResult from_image = selfdoc("dump doc.img");
+            EXPECT_EQ(from_exe.status, 0) << from_exe.err;
+            EXPECT_EQ(from_exe.out, from_image.out);
+        }
+    }
 }
 
 }  // namespace
