@@ -64,6 +64,9 @@ TEST_F(Cli, RefusalsAreLocatedAndLeaveNoFile)
     } cases[] = {
         {HEADER + "ab€c\n", "doc.sdoc:6:3: '€' (U+20AC) has no CP437 form; write a byte as {xHH}"},
         {HEADER + "\nsmile ☺\n", "doc.sdoc:7:7: '☺' (U+263A) is byte 0x01, which the viewer never shows as this glyph"},
+        {HEADER + "☻\n", "doc.sdoc:6:1: '☻' (U+263B) is byte 0x02, which the viewer never shows as this glyph"},
+        {HEADER + "a○\n", "doc.sdoc:6:2: '○' (U+25CB) is byte 0x09, which the viewer never shows as this glyph"},
+        {HEADER + "ab◙\n", "doc.sdoc:6:3: '◙' (U+25D9) is byte 0x0A, which the viewer never shows as this glyph"},
         {HEADER + "x{attr 0A}\n", "doc.sdoc:6:2: {attr 0A}: a code's parameter can be neither 00 nor 0A"},
         {HEADER + "x{color 00}\n", "doc.sdoc:6:2: {color 00}: a code's parameter can be neither 00 nor 0A"},
         {HEADER + "àè{attr 9}\n", "doc.sdoc:6:3: {attr 9} needs two hex digits, as in {attr 9E}"},
