@@ -84,6 +84,8 @@ std::string read_file(const fs::path& path)
 // which must come back exactly on leaving.
 const char* const USER_SCREEN_SCRIPT = "printf 'alpha\\nbeta\\n> '\n";
 const int USER_CURSOR_X = 2, USER_CURSOR_Y = 2;
+// The pane's title once the program has ended.
+const char* const ENDED_TITLE = "selfdoc-test-ended";
 
 struct RunOptions {
     int width = 80;
@@ -121,6 +123,7 @@ public:
         script << USER_SCREEN_SCRIPT << "exec 3>&2 2>/dev/null\n"
                << "sh -c " << shell_quote("exec 2>&3 3>&-; exec " + command) << "\n"
                << "echo $? > " << shell_quote((dir_ / "status").string()) << "\n"
+               << "printf '\\033]2;%s\\033\\\\' " << ENDED_TITLE << "\n"
                << "exec sleep 3600\n";
         script.close();
         pane = std::make_unique<Pane>((dir_ / "run.sh").string(), options.width, options.height);
@@ -135,10 +138,16 @@ public:
 
     fs::path path(const std::string& name) const { return dir_ / name; }
 
-    // The exit status, once the program has ended; -1 if it never does.
+    // The exit status, once the program has ended and tmux has taken in
+    // everything it wrote; -1 if it never does. The script sets the pane's
+    // title after the program ends: once tmux shows that title, it has
+    // processed all the program's output before it.
     int status()
     {
-        pane->wait_until([&] { return fs::exists(path("status")) && !read_file(path("status")).empty(); });
+        pane->wait_until([&] {
+            return fs::exists(path("status")) && !read_file(path("status")).empty() &&
+                   pane->tmux("display -p -t t '#{pane_title}'") == std::string(ENDED_TITLE) + "\n";
+        });
         std::string s = read_file(path("status"));
         return s.empty() ? -1 : std::stoi(s);
     }
@@ -270,7 +279,8 @@ TEST_F(TerminalViewer, ShowsTheFirstPageAndTheTitleInTheDocumentColours)
                 << term << ", " << e.what << ": got fg " << cell.fg << " bg " << cell.bg;
             EXPECT_EQ(cell.blink, e.blink) << term << ", " << e.what;
         }
-        EXPECT_FALSE(run->pane->cursor().visible) << term << ": the page shows no cursor";
+        EXPECT_TRUE(run->pane->wait_until([&] { return !run->pane->cursor().visible; }))
+            << term << ": the page shows no cursor";
     }
 }
 
@@ -406,7 +416,8 @@ TEST_F(TerminalViewer, ScrollingKeysMoveThePage)
         run->pane->keys({s.key});
         EXPECT_TRUE(run->wait_for_row(0, line_label(s.top_line)))
             << "after " << s.key << " row 0 is: " << run->row(0);
-        EXPECT_EQ(run->row(1).substr(0, 7), s.top_line < 60 ? line_label(s.top_line + 1) : "") << s.key;
+        EXPECT_TRUE(run->wait_for_row(1, line_label(s.top_line + 1)))
+            << "after " << s.key << " row 1 is: " << run->row(1);
     }
 }
 
@@ -415,10 +426,10 @@ TEST_F(TerminalViewer, SearchFieldEditsAndTheMatchIsHighlighted)
     auto run = start();
     run->pane->keys({"S"});
     ASSERT_TRUE(run->wait_for_row(24, "Search: "));
-    term_test::PaneCursor cursor = run->pane->cursor();
-    EXPECT_EQ(cursor.x, 8);
-    EXPECT_EQ(cursor.y, 24);
-    EXPECT_TRUE(cursor.visible) << "the field shows its cursor";
+    EXPECT_TRUE(run->pane->wait_until([&] {
+        term_test::PaneCursor cursor = run->pane->cursor();
+        return cursor.x == 8 && cursor.y == 24 && cursor.visible;
+    })) << "the field shows its cursor at its first cell";
 
     run->pane->type("lime");
     run->pane->keys({"BSpace", "BSpace"});
@@ -431,7 +442,7 @@ TEST_F(TerminalViewer, SearchFieldEditsAndTheMatchIsHighlighted)
     for (int c = 0; c < 7; ++c)
         EXPECT_TRUE(same_colours(run->cell(0, c), BRIGHT_YELLOW, GREEN)) << "match cell " << c;
     EXPECT_TRUE(same_colours(run->cell(0, 7), BRIGHT_WHITE, BLUE)) << "after the match";
-    EXPECT_FALSE(run->pane->cursor().visible) << "the cursor is hidden again";
+    EXPECT_TRUE(run->pane->wait_until([&] { return !run->pane->cursor().visible; })) << "the cursor is hidden again";
 
     // A character typed as UTF-8 reaches the field as its CP437 byte:
     // the search for it finds the 0x85 of line 3.
@@ -441,6 +452,7 @@ TEST_F(TerminalViewer, SearchFieldEditsAndTheMatchIsHighlighted)
     ASSERT_TRUE(run->wait_for_row(24, "Search: \u00E0 "));
     run->pane->keys({"Enter"});
     ASSERT_TRUE(run->wait_for_row(0, "Line 03")) << run->row(0);
+    EXPECT_TRUE(run->wait_for_row(24, TITLE)) << "the page is drawn up to its title";
     EXPECT_TRUE(same_colours(run->cell(0, 15), BRIGHT_YELLOW, GREEN)) << "the highlighted \u00E0";
     EXPECT_TRUE(same_colours(run->cell(0, 16), BRIGHT_WHITE, BLUE));
 }

@@ -162,7 +162,8 @@ void Pane::resize(int width, int height)
 
 bool Pane::wait_until(const std::function<bool()>& ready)
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + WAIT_DEADLINE;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (ready()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }

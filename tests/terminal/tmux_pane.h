@@ -2,6 +2,7 @@
 // with its colours, as a reader's terminal would show it.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,8 +55,10 @@ public:
     int shell_pid();                        // the sh that runs the script
     void resize(int width, int height);
 
-    // Polls `ready` until it holds; false when it never did within a few
-    // seconds (the failing test then shows what the pane held).
+    // Polls `ready` until it holds; false when it never did before a
+    // deadline long enough for a loaded machine (the failing test then
+    // shows what the pane held). Tests wait this way and never for a time.
+    static constexpr std::chrono::seconds WAIT_DEADLINE{60};
     bool wait_until(const std::function<bool()>& ready);
 
     std::string tmux(const std::string& arguments);
