@@ -1,11 +1,13 @@
 // Sizes of the DOS program and the instructions it executes on the PC
 // simulator: start-up to the first page, one page redraw, and the search's
 // cost per body byte.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/key_codes.h"
 #include "tests/simulator.h"
@@ -66,13 +68,47 @@ const double FIRST_PAGE_TARGET = 21300;
 const double PAGE_DOWN_TARGET = 16500;
 const double SEARCH_PER_BYTE_TARGET = 9.7;
 
-// One line of the table: the value, and its upper limit with "over" when it
-// is exceeded (no limit: 0).
-void row(const char* label, double value, double target = 0, int decimals = 0)
+// The figures table, printed as the markdown that README.md holds between
+// its figure markers (a test compares the two): each figure beside the limit
+// it is held to, if any, marked when not met.
+struct Table {
+    std::vector<std::array<std::string, 3>> rows;
+    void add(const std::string& measure, const std::string& value, const std::string& limit = "")
+    {
+        rows.push_back({measure, value, limit});
+    }
+    void print() const
+    {
+        std::printf("| Measure | Value | Limit |\n|---|---|---|\n");
+        for (const auto& row : rows) {
+            std::printf("| %s | %s |", row[0].c_str(), row[1].c_str());
+            std::printf(row[2].empty() ? " |\n" : " %s |\n", row[2].c_str());
+        }
+    }
+};
+
+// 67734 as "67,734".
+std::string grouped(uint64_t n)
 {
-    std::printf("%-58s %12.*f", label, decimals, value);
-    if (target > 0) std::printf(" %10.*f%s", decimals, target, value > target ? "  over" : "");
-    std::printf("\n");
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string fixed(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// A limit as the table shows it, with "(not met)" when the value is over it.
+std::string limit(const std::string& shown, double value, double target)
+{
+    return shown + (value > target ? " (not met)" : "");
 }
 
 }  // namespace
@@ -97,31 +133,35 @@ int main(int argc, char** argv)
     };
     uint64_t search_large = search_instructions(program(large));
     uint64_t search_small = search_instructions(program(small));
-
     uint64_t intro_first = instructions(intro, {});
+    uint64_t notes_first = instructions(notes, {});
     uint64_t page_down = instructions(intro, {PAGE_DOWN}) - intro_first;
     double search_per_byte = double(search_large) / double(large);
-    std::printf("%-58s %12s %10s\n", "DOS program", "value", "target");
-    row("viewer.bin bytes (code, constants, variables)", double(viewer.size()), VIEWER_BYTES_TARGET);
-    row("INTRO.EXE bytes", double(intro.size()));
-    row("NOTES.EXE bytes", double(notes.size()));
-    row("instructions to the first page, INTRO.EXE", double(intro_first), FIRST_PAGE_TARGET);
-    row("instructions to the first page, NOTES.EXE", double(instructions(notes, {})));
-    row("instructions of one PgDn with its page redraw, INTRO.EXE", double(page_down), PAGE_DOWN_TARGET);
-    char label[96];
-    std::snprintf(label, sizeof label, "instructions of a failed search, %zu-byte body", large);
-    row(label, double(search_large));
-    std::snprintf(label, sizeof label, "  per body byte (%zu KiB body%s)", large / 1024,
-                  large < 60 * 1024 ? "; 60 KiB does not fit" : "");
-    row(label, search_per_byte, SEARCH_PER_BYTE_TARGET, 2);
-    std::snprintf(label, sizeof label, "  per body byte, marginal (%zu KiB body over %zu KiB)", large / 1024,
-                  small / 1024);
-    row(label, double(search_large - search_small) / double(large - small), 0, 2);
+    double search_marginal = double(search_large - search_small) / double(large - small);
+
     machine::Simulator pc;
     std::vector<Key> failed_search = {SEARCH};
     failed_search.insert(failed_search.end(), TYPE_PATTERN.begin(), TYPE_PATTERN.end());
     failed_search.push_back(ENTER);
     pc.run_exe(intro, failed_search);
-    row("stack bytes used by a failed search (of 256), INTRO.EXE", pc.report().stack_bytes_used);
+
+    Table table;
+    table.add("viewer without its image (code, constants, variables)", grouped(viewer.size()) + " bytes",
+              limit(grouped(uint64_t(VIEWER_BYTES_TARGET)) + " bytes", double(viewer.size()), VIEWER_BYTES_TARGET));
+    table.add("`INTRO.EXE` / `NOTES.EXE`", grouped(intro.size()) + " / " + grouped(notes.size()) + " bytes");
+    table.add("instructions from start to the first page, `INTRO.EXE` / `NOTES.EXE`",
+              grouped(intro_first) + " / " + grouped(notes_first),
+              limit(grouped(uint64_t(FIRST_PAGE_TARGET)) + " (`INTRO.EXE`)", double(intro_first), FIRST_PAGE_TARGET));
+    table.add("instructions of one PgDn with its full page redraw, `INTRO.EXE`", grouped(page_down),
+              limit(grouped(uint64_t(PAGE_DOWN_TARGET)), double(page_down), PAGE_DOWN_TARGET));
+    const std::string body = std::to_string(large / 1024) + " KiB body";
+    table.add("instructions per body byte of a search that finds nothing (" + body + ")", fixed(search_per_byte, 2),
+              limit(fixed(SEARCH_PER_BYTE_TARGET, 1), search_per_byte, SEARCH_PER_BYTE_TARGET));
+    table.add("the same, marginal (" + body + " over " + std::to_string(small / 1024) + " KiB)",
+              fixed(search_marginal, 2));
+    table.add("stack used by the deepest command measured (a failed search)",
+              std::to_string(pc.report().stack_bytes_used) + " of " + std::to_string(selfdoc::EXE_STACK_BYTES) +
+                  " bytes");
+    table.print();
     return 0;
 }
