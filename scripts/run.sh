@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything, then shows the introduction in this terminal.
+# Builds the terminal viewer of the introduction (and nothing else), then
+# shows it in this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-echo "Built: build/selfdoc, build/intro_viewer, build/notes_viewer, build/dos/INTRO.EXE, build/dos/NOTES.EXE"
-if [ -t 0 ] && [ -t 1 ] && [ -x build/intro_viewer ]; then
+scripts/setup.sh intro_viewer
+echo "Built: build/intro_viewer"
+if [ -t 0 ] && [ -t 1 ]; then
   exec build/intro_viewer
 fi
+echo "Not starting build/intro_viewer: its standard input and output must be a terminal; run it from one."
