@@ -44,13 +44,16 @@ constexpr uint8_t PORT_61_OTHER_BITS = 0x30;
 // enough that counting port reads is no measure of time.
 constexpr uint64_t INSTRUCTIONS_PER_TICK = 8;
 constexpr uint64_t TICKS_PER_FRAME = 1193182 / 70;  // one frame at 70 Hz
-// Port 0x3DA as the beam sweeps a (very short) frame. Time moves on by one
-// step at each read of the port; a scan line lasts two steps, bit 0 (display
-// disabled) set in the second, the horizontal retrace. The last lines of the
-// frame are the vertical retrace: bit 3 set, and bit 0 throughout.
+// Port 0x3DA as the beam sweeps a frame of its own, shortened to four scan
+// lines so that a wait costs the bench few instructions (and ends long
+// before the timer's frame). Time moves on by one step at each read of the
+// port; a scan line lasts two steps, bit 0 (display disabled) set in the
+// second, the horizontal retrace. The last line of the frame is the vertical
+// retrace: bit 3 set, and bit 0 throughout. A wait that watched bit 0 would
+// end within a line, before any vertical retrace.
 constexpr uint32_t STEPS_PER_LINE = 2;
-constexpr uint32_t FRAME_LINES = 8;
-constexpr uint32_t RETRACE_LINES = 2;
+constexpr uint32_t FRAME_LINES = 4;
+constexpr uint32_t RETRACE_LINES = 1;
 constexpr uint8_t STATUS_DISPLAY_DISABLED = 0x01;
 constexpr uint8_t STATUS_VERTICAL_RETRACE = 0x08;
 constexpr uint64_t INSTRUCTION_LIMIT = 400'000'000;
