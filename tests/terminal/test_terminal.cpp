@@ -692,7 +692,13 @@ TEST_F(TerminalViewer, CtrlZGivesTheScreenBackUntilTheJobContinues)
         if (rows[r].rfind("status=0", 0) == 0) status_row = r;
     }
     EXPECT_GT(fg_row, 0);
-    EXPECT_EQ(status_row, fg_row + 3) << "fg, the command it resumed, the echo, then its output";
+    // fg echoes the command it resumes, which wraps at 80 columns.
+    const std::string resumed = std::string(FIXTURE_VIEWER) + " " + image.path();
+    const int resumed_rows = static_cast<int>((resumed.size() + 79) / 80);
+    std::string shown;
+    for (const std::string& r : rows) shown += r.substr(0, r.find_last_not_of(' ') + 1) + "\n";
+    EXPECT_EQ(status_row, fg_row + resumed_rows + 2)
+        << "fg, the command it resumed, the echo, then its output:\n" << shown;
     fs::remove_all(dir);
 }
 
