@@ -15,9 +15,10 @@ echo "Again with AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanit
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
 cmake --build build-sanitize -j"$(nproc)"
+suppressions="$PWD/scripts/lsan.supp"
 (cd build-sanitize &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-  LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0 \
+  LSAN_OPTIONS=suppressions="$suppressions":print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j2 --timeout 600)
 
