@@ -206,7 +206,7 @@ TEST_F(DosExeCli, ProgramsOfWholePagesReadBack)
         for (size_t exe_size : {512 * k - 16, 512 * k, 512 * k + 16}) {
             SCOPED_TRACE(testing::Message() << "program of " << exe_size << " bytes");
             std::vector<uint8_t> image = image_of_size(exe_size - fixed);
-            std::vector<uint8_t> exe = selfdoc::build_exe(viewer, image);
+            std::vector<uint8_t> exe = program_for(viewer, image);
             ASSERT_EQ(exe.size(), exe_size);
             EXPECT_EQ(word(exe, 4), (exe_size + 511) / 512) << "pages";
             EXPECT_EQ(word(exe, 2), exe_size % 512) << "bytes in the last page";
