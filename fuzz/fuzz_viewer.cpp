@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
     vpc::RunOptions options;
-    options.monochrome = data[0] & 0x80;
+    options.display = (data[0] & 0x80) ? vpc::DISPLAY_80X25_MONO : vpc::DISPLAY_80X25_COLOUR;
     size_t key_count = data[0] & 0x7F, pos = 1;
     if (size < pos + key_count + 3) return 0;
     std::vector<vpc::Key> keys;
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!problems.empty()) return 0;
 
     vpc::Outcome out = vpc::run(image, keys, options);
-    if (!all_zero(options.monochrome ? out.colour : out.mono)) std::abort();
+    if (!all_zero(options.monochrome() ? out.colour : out.mono)) std::abort();
     if (out.cursor_position != vpc::USER_CURSOR_POSITION && out.exit_status) std::abort();
     return 0;
 }
