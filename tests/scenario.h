@@ -84,9 +84,10 @@ void PrintTo(const Row<Case>& row, std::ostream* os)
     *os << row.machine->name() << ": " << row.c.what;
 }
 
-// Every row of `cases` on every machine, machine by machine.
-template <class Case>
-std::vector<Row<Case>> on_every_machine(const std::vector<Case>& cases)
+// Every row of `cases` (a vector or an array) on every machine, machine by
+// machine.
+template <class Case, class Cases>
+std::vector<Row<Case>> on_every_machine(const Cases& cases)
 {
     std::vector<Row<Case>> rows;
     for (machine::Machine* m : machine::all_machines())
