@@ -36,9 +36,14 @@ void clear_status_row() { video_fill(STATUS_ROW * SCREEN_COLS, SCREEN_COLS, ' ',
 // the highlight's first byte, so the highlight starts there as it would byte
 // by byte. Cells past column 79 are dropped: a line wider than the screen is
 // cut at the end of its row instead of spilling into the next one.
-uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, TextPos highlight)
+uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos)
 {
-    Attribute base = row == STATUS_ROW ? status_attr() : text_attr();
+    Attribute base = text_attr();
+    TextPos highlight = viewer.match_pos;
+    if (row == STATUS_ROW) {
+        base = status_attr();
+        highlight = NO_HIGHLIGHT;
+    }
     uint16_t cell = (uint16_t)(row * SCREEN_COLS);
     if (s != DOCUMENT) {
         for (uint8_t b; (b = s[pos]) != 0; ++pos) video_write(cell++, b, base);
@@ -83,7 +88,7 @@ uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, TextPos highlight)
     }
 }
 
-void draw_status_text(ByteString s, uint16_t pos) { draw_line(STATUS_ROW, s, pos, NO_HIGHLIGHT); }
+void draw_status_text(ByteString s, uint16_t pos) { draw_line(STATUS_ROW, s, pos); }
 
 void draw_title_bar()
 {
@@ -98,7 +103,7 @@ void redraw_page()
     wait_retrace();
     clear_page_rows();
     TextPos pos = viewer.top_line;
-    for (uint8_t row = 0; row < PAGE_ROWS; ++row) pos = draw_line(row, DOCUMENT, pos, viewer.match_pos);
+    for (uint8_t row = 0; row < PAGE_ROWS; ++row) pos = draw_line(row, DOCUMENT, pos);
 }
 
 void force_redraw()

@@ -22,12 +22,12 @@ void restore_screen();
 void clear_page_rows();
 void clear_status_row();
 // Draws one line from s at pos on a row, starting in the row's base
-// attribute (status on the status row, text above it); the pattern_len
-// characters from the highlight position (none when NO_HIGHLIGHT) take the
-// highlight attribute. Returns the position after the line's LF, or its
-// NUL's.
+// attribute (status on the status row, text above it); on a page row the
+// pattern_len characters from the current match (none when NO_HIGHLIGHT)
+// take the highlight attribute. Returns the position after the line's LF, or
+// its NUL's.
 const TextPos NO_HIGHLIGHT = 0;
-uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos, TextPos highlight);
+uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos);
 void draw_status_text(ByteString s, uint16_t pos);
 void draw_title_bar();
 void redraw_page();
