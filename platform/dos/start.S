@@ -68,7 +68,7 @@ cpu_check:
     cld
     /* viewer_main(), by its C++ name; it never returns but ends the
      * program with INT 21h/4Ch. */
-    calll   _Z11viewer_mainv
+    call    _Z11viewer_mainv
 
 too_old:
     mov     $too_old_text, %dx
