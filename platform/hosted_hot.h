@@ -52,6 +52,13 @@ inline uint16_t video_copy_text(uint16_t cell, TextPos pos, uint16_t count, Attr
     return n;
 }
 
+inline uint16_t video_write_string(uint16_t cell, const uint8_t* s, Attribute attr)
+{
+    uint16_t n = 0;
+    for (; s[n]; ++n) video_write((uint16_t)(cell + n), s[n], attr);
+    return n;
+}
+
 inline uint16_t doc_sum_words(TextPos pos, uint16_t words)
 {
     uint16_t sum = 0;

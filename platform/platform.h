@@ -87,6 +87,9 @@ uint32_t document_length();
 //   // most count of them, up to the first byte <= last_stop (not written);
 //   // returns how many were written.
 //   uint16_t video_copy_text(uint16_t cell, TextPos pos, uint16_t count, Attribute attr, uint8_t last_stop);
+//   // The NUL-terminated s into cells from cell as characters in attr;
+//   // returns how many were written.
+//   uint16_t video_write_string(uint16_t cell, const uint8_t* s, Attribute attr);
 //   uint8_t doc_byte(TextPos pos);
 //   uint16_t doc_word(TextPos pos);              // doc_byte(pos) | doc_byte(pos + 1) << 8
 //   // 16-bit sum of `words` (at least 1) words from pos

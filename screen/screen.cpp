@@ -54,9 +54,10 @@ uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos)
     uint8_t highlight_left = 0;
     for (;;) {
         if (highlight_left == 0) {
+            // A highlight behind pos gives a distance beyond any row.
             uint16_t count = (uint16_t)(row_end - cell);
             uint16_t to_highlight = (uint16_t)(highlight - pos);
-            if (highlight >= pos && to_highlight < count) count = to_highlight;
+            if (to_highlight < count) count = to_highlight;
             uint16_t n = video_copy_text(cell, pos, count, current, 0x0A);
             cell = (uint16_t)(cell + n);
             pos = (uint16_t)(pos + n);
@@ -65,16 +66,13 @@ uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos)
         if (b == 0x00) return pos;
         ++pos;
         if (b == 0x0A) return pos;
-        if (b == CODE_ATTR) {
-            current = doc_byte(pos++);
+        if (b <= CODE_COLOR) {
+            uint8_t p = doc_byte(pos++);
+            current = b == CODE_ATTR ? p : code_color(current, base, p);
             continue;
         }
-        if (b == CODE_COLOR) {
-            current = code_color(current, base, doc_byte(pos++));
-            continue;
-        }
-        if (highlight != NO_HIGHLIGHT && (uint16_t)(pos - 1) == highlight)
-            highlight_left = viewer.pattern_len;
+        // No position drawn here is 0, so NO_HIGHLIGHT never equals one.
+        if ((uint16_t)(pos - 1) == highlight) highlight_left = viewer.pattern_len;
         Attribute attr = highlight_left ? highlight_attr() : current;
         uint8_t width = 1;
         if (b == 0x09) {

@@ -49,9 +49,8 @@ void place_field_cursor()
 void draw_field(Attribute attr)
 {
     uint16_t cell = (uint16_t)(ed.row * SCREEN_COLS + ed.column);
-    uint8_t i = 0;
-    for (; ed.text[i]; ++i) video_write((uint16_t)(cell + i), ed.text[i], attr);
-    video_fill((uint16_t)(cell + i), (uint16_t)(ed.max_len - i), ' ', attr);
+    uint16_t n = video_write_string(cell, ed.text, attr);
+    video_fill((uint16_t)(cell + n), (uint16_t)(ed.max_len - n), ' ', attr);
 }
 
 static void redraw_field() { draw_field(ed.edit_attr); }

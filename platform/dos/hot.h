@@ -45,6 +45,20 @@ inline uint16_t video_copy_text(uint16_t cell, TextPos pos, uint16_t count, Attr
     return (uint16_t)(count - left);
 }
 
+inline uint16_t video_write_string(uint16_t cell, const uint8_t* s, Attribute attr)
+{
+    const uint8_t* from = s;
+    uint16_t offset = (uint16_t)(cell * 2);
+    uint16_t value = (uint16_t)(attr << 8);
+    asm volatile("pushw %%es; pushw %%gs; popw %%es\n"
+                 "1: lodsb; testb %%al, %%al; jz 2f; stosw; jmp 1b\n"
+                 "2: popw %%es"
+                 : "+S"(from), "+D"(offset), "+a"(value)
+                 :
+                 : "memory");
+    return (uint16_t)(from - s - 1);
+}
+
 // The image never changes while the program runs, so the read need not be
 // volatile.
 inline uint8_t doc_byte(TextPos pos)
