@@ -74,15 +74,25 @@ constexpr bool rows_hold_one_byte(const KeyBinding* row)
            ((key_scan(row->key_code) == 0) != (key_char(row->key_code) == 0) && rows_hold_one_byte(row + 1));
 }
 
+// True when no row of `table` before its key code 0 holds a small letter:
+// dispatch_key looks letters up as capitals.
+constexpr bool rows_hold_no_small_letter(const KeyBinding* row)
+{
+    return row->key_code == 0 ||
+           (!(key_char(row->key_code) >= 'a' && key_char(row->key_code) <= 'z') && rows_hold_no_small_letter(row + 1));
+}
+
 // Runs the command of the first row of `table` that matches `key`; the table
 // ends with a row of key code 0. A key no row matches does nothing. Since no
 // row holds both bytes, a key with a character can match only a character
 // row, on that character, and a key without one only the row of its whole
-// code: one comparison a row finds the same row. Not inlined: the viewer's
-// key loop and the field editor share one copy.
+// code: one comparison a row finds the same row. Letters work in either
+// case, so a table names each letter once, as a capital. Not inlined: the
+// viewer's key loop and the field editor share one copy.
 __attribute__((noinline)) inline void dispatch_key(const KeyBinding* table, uint16_t key)
 {
     uint16_t wanted = key_char(key) ? key_char(key) : key;
+    if (wanted >= 'a' && wanted <= 'z') wanted = (uint16_t)(wanted - ('a' - 'A'));
     for (const KeyBinding* row = table; row->key_code != 0; ++row) {
         if (row->key_code == wanted) {
             row->command();

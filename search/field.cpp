@@ -126,6 +126,7 @@ static constexpr KeyBinding FIELD_KEYS[] = {
     {0, 0},
 };
 static_assert(rows_hold_one_byte(FIELD_KEYS), "a field key row with both a scan code and a character");
+static_assert(rows_hold_no_small_letter(FIELD_KEYS), "a field key row with a small letter");
 
 uint8_t edit_field(FieldDescriptor& f)
 {

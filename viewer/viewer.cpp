@@ -9,12 +9,12 @@ ViewerState viewer;
 static FarPtr saved_error_vector;
 static FarPtr saved_break_vector;
 
-// Rows are tried in order; the first match runs. "?" sits after the h row
-// because the third help line tells the reader to press it.
+// Rows are tried in order; the first match runs; a letter row serves both
+// cases. "?" sits after the H row because the third help line tells the
+// reader to press it.
 constexpr KeyBinding key_table[] = {
     {CHAR_ESC, quit_viewer},
     {'Q', quit_viewer},
-    {'q', quit_viewer},
     {KEY_CODE_HOME, cmd_home},
     {KEY_CODE_END, cmd_end},
     {KEY_CODE_UP, cmd_line_up},
@@ -22,17 +22,14 @@ constexpr KeyBinding key_table[] = {
     {KEY_CODE_PAGE_UP, cmd_page_up},
     {KEY_CODE_PAGE_DOWN, cmd_page_down},
     {'S', start_search},
-    {'s', start_search},
     {'C', continue_search},
-    {'c', continue_search},
     {'H', show_help},
-    {'h', show_help},
     {'?', show_help},
     {'P', print_document},
-    {'p', print_document},
     {0, 0},
 };
 static_assert(rows_hold_one_byte(key_table), "a key_table row with both a scan code and a character");
+static_assert(rows_hold_no_small_letter(key_table), "a key_table row with a small letter");
 
 void viewer_main()
 {
