@@ -60,20 +60,23 @@ inline uint16_t video_write_string(uint16_t cell, const uint8_t* s, Attribute at
 }
 
 // The image never changes while the program runs, so the read need not be
-// volatile.
-inline uint8_t doc_byte(TextPos pos)
+// volatile. A fixed place (a header field) is read by its address, without
+// a register to hold it.
+__attribute__((always_inline)) inline uint8_t doc_byte(TextPos pos)
 {
     uint8_t value;
-    asm("movb %%fs:(%1), %0" : "=q"(value) : "bSD"(pos));
+    if (__builtin_constant_p(pos)) asm("movb %%fs:%c1, %0" : "=q"(value) : "i"(pos));
+    else asm("movb %%fs:(%1), %0" : "=q"(value) : "bSD"(pos));
     return value;
 }
 
 // Two image bytes as a little-endian word; pos is even, so the word never
 // straddles the segment's end.
-inline uint16_t doc_word(TextPos pos)
+__attribute__((always_inline)) inline uint16_t doc_word(TextPos pos)
 {
     uint16_t value;
-    asm("movw %%fs:(%1), %0" : "=r"(value) : "bSD"(pos));
+    if (__builtin_constant_p(pos)) asm("movw %%fs:%c1, %0" : "=r"(value) : "i"(pos));
+    else asm("movw %%fs:(%1), %0" : "=r"(value) : "bSD"(pos));
     return value;
 }
 
