@@ -11,4 +11,5 @@
 // -mregparm=3 the first three arguments come in EAX, EDX and ECX, and every
 // routine here takes at most three. A routine with a fourth argument (or a
 // variable argument list) would read it two bytes off; keep them to three.
+// check_stack_arguments.cmake fails the link when one does.
 asm(".code16");
