@@ -21,13 +21,13 @@ static void send_body()
     for (;;) {
         uint8_t b = doc_byte(p);
         if (b == 0x00) break;
-        if (b == CODE_ATTR || b == CODE_COLOR) {
-            p = (TextPos)(p + 2);
+        ++p;
+        if (b <= CODE_COLOR) {  // a code: its parameter is skipped too
+            ++p;
             continue;
         }
         printer_char(b);
         if (b == 0x0A) printer_char(0x0D);
-        ++p;
     }
 }
 

@@ -35,12 +35,12 @@ void cmd_page_down()
 {
     TextPos starts[PAGE_ROWS];  // starts[i]: the line i + 1 below the top
     TextPos p = viewer.top_line;
-    uint8_t found = 0, steps = 0;
-    while (steps < PAGE_ROWS && (p = line_below(p, 1)) != 0) {
+    uint8_t found = 0;  // lines found below the top; 47 give the 24 steps
+    while (found < 2 * PAGE_ROWS - 1 && (p = line_below(p, 1)) != 0) {
         if (found < PAGE_ROWS) starts[found] = p;
-        if (++found >= PAGE_ROWS) ++steps;
+        ++found;
     }
-    if (steps) viewer.top_line = starts[steps - 1];
+    if (found >= PAGE_ROWS) viewer.top_line = starts[found - PAGE_ROWS];
     redraw_page();
 }
 
