@@ -86,7 +86,7 @@ uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos)
     }
 }
 
-void draw_status_text(ByteString s, uint16_t pos) { draw_line(STATUS_ROW, s, pos); }
+uint16_t draw_status_text(ByteString s, uint16_t pos) { return draw_line(STATUS_ROW, s, pos); }
 
 void draw_title_bar()
 {

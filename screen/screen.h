@@ -28,7 +28,7 @@ void clear_status_row();
 // its NUL's.
 const TextPos NO_HIGHLIGHT = 0;
 uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos);
-void draw_status_text(ByteString s, uint16_t pos);
+uint16_t draw_status_text(ByteString s, uint16_t pos);  // returns as draw_line
 void draw_title_bar();
 void redraw_page();
 void force_redraw();
