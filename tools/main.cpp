@@ -3,6 +3,7 @@
 // 2 usage error.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "tools/files.h"
 #include "tools/html.h"
 #include "tools/render.h"
+#include "tools/import.h"
 #include "tools/source.h"
 
 namespace {
@@ -180,6 +182,49 @@ int cmd_html(const Args& args)
     return problems.empty() ? 0 : refuse(problems);
 }
 
+// ---------------------------------------------------------------- import
+
+int cmd_import(const Args& args)
+{
+    std::string input, output, from;
+    std::optional<std::string> title;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-o" || a == "--title" || a == "--from") {
+            if (i + 1 == args.size()) return usage_error(a + " needs a value");
+            const std::string& value = args[++i];
+            if ((a == "-o" && !output.empty()) || (a == "--title" && title) || (a == "--from" && !from.empty()))
+                return usage_error("import: " + a + " is given twice");
+            if (a == "-o") output = value;
+            if (a == "--title") title = value;
+            if (a == "--from") from = value;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage_error("import: unknown option '" + a + "'");
+        } else if (input.empty()) {
+            input = a;
+        } else {
+            return usage_error("import takes one input file");
+        }
+    }
+    if (input.empty()) return usage_error("import needs a file: a plain text or ANSI art");
+    if (output.empty()) return usage_error("import needs an output file: -o SOURCE.sdoc");
+    if (!from.empty() && from != "text" && from != "ansi")
+        return usage_error("--from takes text or ansi, not '" + from + "'");
+
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!selfdoc::read_file(input, bytes, error)) return refuse({error});
+    selfdoc::ImportKind kind = from == "text"   ? selfdoc::ImportKind::text
+                               : from == "ansi" ? selfdoc::ImportKind::ansi
+                                                : selfdoc::import_kind(bytes);
+    selfdoc::ImportResult result = kind == selfdoc::ImportKind::ansi ? selfdoc::import_ansi(bytes, input, title)
+                                                                     : selfdoc::import_text(bytes, input, title);
+    if (!result.ok()) return refuse(result.errors);
+    error = selfdoc::write_file_atomic(output, std::vector<uint8_t>(result.source.begin(), result.source.end()));
+    if (!error.empty()) return refuse({error});
+    return 0;
+}
+
 // ---------------------------------------------------------------- table
 
 struct Command {
@@ -193,6 +238,8 @@ const Command COMMANDS[] = {
     {"build", "build SOURCE [-o IMAGE] [--exe PROGRAM.EXE]",
      "build a document image and/or the DOS program from a source (or a checked image)", cmd_build},
     {"dump", "dump FILE", "print a document (image or source) as source text", cmd_dump},
+    {"import", "import FILE -o SOURCE.sdoc [--title TEXT] [--from text|ansi]",
+     "make a document source from a plain text or ANSI art", cmd_import},
     {"view", "view FILE", "show a document (source, image or EXE) in this terminal", cmd_view},
     {"render", "render FILE [--keys \"KEYS\"] -o PAGE.png",
      "draw the page the viewer shows after the keys (PgDn, S-Up, s t h e Enter...) as a PNG", cmd_render},

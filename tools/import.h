@@ -1,0 +1,90 @@
+// Turning what authors already have, a plain text file or an ANSI screen,
+// into a document source that `selfdoc build` accepts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selfdoc {
+
+enum class ImportKind { text, ansi };
+
+// What a file is, told by its content: ANSI art when it holds an escape
+// sequence (ESC [) or a SAUCE record that calls it ANSI, plain text otherwise.
+ImportKind import_kind(const std::vector<uint8_t>& bytes);
+
+// A document source, or the reasons there is none. Each error is one line,
+// "FILE:LINE:COLUMN: what is wrong" (for ANSI art, the row and column of the
+// art's cell).
+struct ImportResult {
+    std::string source;
+    std::vector<std::string> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+// `file` names the input in messages and gives the default title (its last
+// path component); `title`, when given, is UTF-8 text taken literally.
+
+// Plain text, UTF-8 or else CP437 bytes: lines wider than 80 cells folded at
+// blanks, CR LF taken as LF; attributes 1F, 70, 70.
+ImportResult import_text(const std::vector<uint8_t>& bytes, const std::string& file,
+                         const std::optional<std::string>& title);
+
+// ANSI art, CP437 bytes with escape sequences, drawn on an 80-column terminal;
+// each row becomes a line that sets its cells' attributes with codes. Text
+// attribute 07, status and highlight 70.
+ImportResult import_ansi(const std::vector<uint8_t>& bytes, const std::string& file,
+                         const std::optional<std::string>& title);
+
+// ---- shared by the two importers
+
+// DOS's end-of-file mark (Ctrl+Z): DOS tools stop reading a text there.
+constexpr uint8_t END_OF_FILE_MARK = 0x1A;
+
+// The SAUCE record that art editors append: 128 bytes at the very end
+// starting "SAUCE00", possibly after a comment block and an end-of-file mark
+// (0x1A). `content_end` is where the file's own content ends.
+struct Sauce {
+    bool present = false;
+    std::string title;     // CP437 bytes, trailing blanks and NULs removed
+    uint8_t data_type = 0, file_type = 0;
+    size_t content_end = 0;
+};
+Sauce read_sauce(const std::vector<uint8_t>& bytes);
+
+// "'€' (U+20AC)", as messages name a character.
+std::string describe_char(char32_t c);
+
+// "0x1A".
+std::string hex_byte(uint8_t b);
+
+// Collects errors against one input file.
+struct ImportErrors {
+    std::string file;
+    std::vector<std::string>& list;
+    void add(size_t line, size_t column, const std::string& what);
+    void add(const std::string& what);  // "FILE: what"
+};
+
+// The title's image bytes: `title` (UTF-8) when given, else `fallback`
+// (CP437 bytes, the SAUCE title), else the file's name. Problems go to
+// `errors`.
+std::string import_title(const std::optional<std::string>& title, const std::string& fallback,
+                         ImportErrors& errors);
+
+// Why byte b cannot stand as a character in a document ("" when it can):
+// the viewer reads 0x00, 0x01, 0x02, 0x09 and 0x0A as the end, a code, a
+// TAB or a line end.
+std::string refused_byte(uint8_t b);
+
+// The source for a document made of `title` and body `lines` (image bytes,
+// codes included, each at most 80 cells), joined with LF and ending with LF
+// when `final_lf`. `origin[i]` is the input line of lines[i], for the message
+// when the image would pass its size limit.
+void finish_import(uint8_t text_attr, const std::string& title, const std::vector<std::string>& lines,
+                   bool final_lf, const std::vector<size_t>& origin, ImportErrors& errors,
+                   ImportResult& result);
+
+}  // namespace selfdoc

@@ -1,0 +1,165 @@
+// ANSI art to a document: libvterm draws the art on an 80-column screen, and
+// each row of cells becomes a body line with attribute codes.
+#include <vterm.h>
+
+#include <memory>
+
+#include "document/image_format.h"
+#include "tools/cp437.h"
+#include "tools/import.h"
+
+namespace selfdoc {
+
+namespace {
+
+using Row = std::vector<VTermScreenCell>;
+
+constexpr uint8_t ART_DEFAULT_ATTR = 0x07;  // light grey on black, the PC's and ANSI's default
+
+// Bytes that DOS's console acts on instead of drawing their glyphs: bell,
+// backspace, TAB, line feed, carriage return, escape.
+bool is_console_control(uint8_t b)
+{
+    return b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x1B;
+}
+
+// The art as UTF-8 for the terminal: each drawable byte as the glyph the PC
+// shows for it, so every one survives the terminal and maps back to its byte.
+std::string art_as_utf8(const std::vector<uint8_t>& bytes, size_t end)
+{
+    std::string out;
+    for (size_t i = 0; i < end && bytes[i] != END_OF_FILE_MARK; ++i) {
+        if (is_console_control(bytes[i]))
+            out += char(bytes[i]);
+        else
+            utf8_append(out, CP437_TO_UNICODE[bytes[i]]);
+    }
+    return out;
+}
+
+// The PC's 16 colours as a VGA shows them, for colours given as RGB.
+const uint8_t PC_RGB[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// The PC colour (0-15) of a cell's colour. ANSI numbers red 1, green 2,
+// blue 4; the PC numbers red 4, green 2, blue 1. Colours beyond the first 16
+// take the nearest PC colour.
+uint8_t pc_colour(const VTermScreen* screen, VTermColor c, uint8_t default_colour)
+{
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return default_colour;
+    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) {
+        uint8_t a = c.indexed.idx;
+        return uint8_t((a & 0x0A) | (a & 1) << 2 | (a & 4) >> 2);
+    }
+    vterm_screen_convert_color_to_rgb(screen, &c);
+    uint8_t best = 0;
+    long best_distance = -1;
+    for (uint8_t p = 0; p < 16; ++p) {
+        long dr = c.rgb.red - PC_RGB[p][0], dg = c.rgb.green - PC_RGB[p][1], db = c.rgb.blue - PC_RGB[p][2];
+        long d = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || d < best_distance) best = p, best_distance = d;
+    }
+    return best;
+}
+
+// The PC attribute of a cell: reverse swaps the colours, bold brightens the
+// foreground, and blink (or a bright background) sets bit 7, which the PC
+// shows as blinking or as a bright background depending on its set-up.
+uint8_t cell_attr(const VTermScreen* screen, const VTermScreenCell& cell)
+{
+    uint8_t fg = pc_colour(screen, cell.fg, ART_DEFAULT_ATTR & 0x0F);
+    uint8_t bg = pc_colour(screen, cell.bg, ART_DEFAULT_ATTR >> 4);
+    if (cell.attrs.reverse) std::swap(fg, bg);
+    if (cell.attrs.bold) fg |= 0x08;
+    bool bit7 = cell.attrs.blink || (bg & 0x08);
+    return uint8_t((bit7 ? 0x80 : 0) | (bg & 0x07) << 4 | fg);
+}
+
+// Appends the codes that make `attr` the current attribute. A code's
+// parameter can be neither 00 nor 0A, so those two take another way.
+void set_attr(std::string& line, uint8_t attr)
+{
+    if (attr == 0x00) {
+        line += char(CODE_COLOR), line += char(0xFE);
+    } else if (attr == 0x0A) {
+        line += char(CODE_ATTR), line += char(0x1A);    // light green on blue,
+        line += char(CODE_COLOR), line += char(0x20);   // then the background black
+    } else {
+        line += char(CODE_ATTR), line += char(attr);
+    }
+}
+
+int push_scrolled_row(int cols, const VTermScreenCell* cells, void* rows)
+{
+    static_cast<std::vector<Row>*>(rows)->emplace_back(cells, cells + cols);
+    return 1;
+}
+
+}  // namespace
+
+ImportResult import_ansi(const std::vector<uint8_t>& bytes, const std::string& file,
+                         const std::optional<std::string>& title)
+{
+    ImportResult result;
+    ImportErrors errors{file, result.errors};
+    Sauce sauce = read_sauce(bytes);
+
+    // The art is drawn on a screen as high as the PC's, so that it scrolls
+    // and its cursor moves are clamped as on the PC; rows scrolled off the
+    // top are kept in order.
+    std::vector<Row> rows;
+    std::unique_ptr<VTerm, void (*)(VTerm*)> vt(vterm_new(SCREEN_ROWS, SCREEN_COLS), vterm_free);
+    vterm_set_utf8(vt.get(), 1);
+    VTermScreen* screen = vterm_obtain_screen(vt.get());
+    VTermScreenCallbacks callbacks{};
+    callbacks.sb_pushline = push_scrolled_row;
+    vterm_screen_set_callbacks(screen, &callbacks, &rows);
+    vterm_screen_reset(screen, 1);
+    std::string text = art_as_utf8(bytes, sauce.content_end);
+    vterm_input_write(vt.get(), text.data(), text.size());
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        Row row(SCREEN_COLS);
+        for (int c = 0; c < SCREEN_COLS; ++c) vterm_screen_get_cell(screen, VTermPos{r, c}, &row[size_t(c)]);
+        rows.push_back(row);
+    }
+
+    // Each row as a line: its characters and, where the attribute changes,
+    // a code. Blank cells in the default attribute at the end of a row are
+    // left out; the viewer clears the page to them.
+    std::vector<std::string> lines;
+    std::vector<size_t> origin;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<std::pair<uint8_t, uint8_t>> cells;  // character, attribute
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            const VTermScreenCell& cell = rows[r][c];
+            char32_t u = cell.chars[0] ? cell.chars[0] : U' ';
+            int b = unicode_to_cp437(u);
+            std::string why = b < 0 ? describe_char(u) + " has no CP437 form" : refused_byte(uint8_t(b));
+            if (!why.empty()) {
+                errors.add(r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : hex_byte(uint8_t(b)) + ": " + why));
+                b = ' ';
+            }
+            cells.emplace_back(uint8_t(b), cell_attr(screen, cell));
+        }
+        while (!cells.empty() && cells.back() == std::make_pair(uint8_t(' '), ART_DEFAULT_ATTR)) cells.pop_back();
+        std::string line;
+        uint8_t attr = ART_DEFAULT_ATTR;
+        for (auto [ch, a] : cells) {
+            if (a != attr) set_attr(line, a), attr = a;
+            line += char(ch);
+        }
+        lines.push_back(line);
+        origin.push_back(r + 1);
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back(), origin.pop_back();
+
+    std::string title_bytes = import_title(title, sauce.title, errors);
+    finish_import(ART_DEFAULT_ATTR, title_bytes, lines, true, origin, errors, result);
+    return result;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,154 @@
+// Plain text to a document: decoding, refusals, folding of wide lines.
+#include <cstring>
+
+#include "document/image_format.h"
+#include "tools/cp437.h"
+#include "tools/import.h"
+
+namespace selfdoc {
+
+namespace {
+
+bool is_utf8(const uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; i < n;) {
+        char32_t c;
+        size_t len = utf8_decode(reinterpret_cast<const char*>(bytes) + i, n - i, &c);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool is_gap(char b) { return b == ' ' || b == '\t'; }
+
+int cells(const std::string& s)
+{
+    int n = 0;
+    for (char b : s) n += b == '\t' ? TAB_WIDTH : 1;
+    return n;
+}
+
+// One input line as lines of at most SCREEN_COLS cells. Blanks and TABs
+// separate words; a fold drops the blanks it falls on and repeats the line's
+// indentation, unless the next word would then not fit. Only a word wider
+// than the screen is cut, into lines of 80 cells from the start of a line.
+std::vector<std::string> fold_line(const std::string& line)
+{
+    if (cells(line) <= SCREEN_COLS) return {line};
+    size_t first_word = 0;
+    while (first_word < line.size() && is_gap(line[first_word])) ++first_word;
+    const std::string indent = line.substr(0, first_word);
+
+    std::vector<std::string> out;
+    std::string cur;
+    bool has_word = false;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        size_t word_at = pos;
+        while (word_at < line.size() && is_gap(line[word_at])) ++word_at;
+        size_t word_end = word_at;
+        while (word_end < line.size() && !is_gap(line[word_end])) ++word_end;
+        std::string gap = line.substr(pos, word_at - pos), word = line.substr(word_at, word_end - word_at);
+        pos = word_end;
+        if (word.empty()) {
+            // Blanks at the end of the line: keep those that fit.
+            for (char b : gap)
+                if (cells(cur) + cells(std::string(1, b)) <= SCREEN_COLS) cur += b;
+            break;
+        }
+        if (cells(cur + gap + word) <= SCREEN_COLS) {
+            cur += gap + word;
+            has_word = true;
+            continue;
+        }
+        if (has_word) {
+            out.push_back(cur);
+            cur = cells(indent + word) <= SCREEN_COLS ? indent : "";
+        } else if (cells(gap + word) > SCREEN_COLS && int(word.size()) <= SCREEN_COLS) {
+            cur = "";  // an indentation too deep for the first word
+        } else {
+            cur = gap;
+        }
+        // A word wider than what is left is cut into lines of their own.
+        while (cells(cur + word) > SCREEN_COLS) {
+            size_t fits = size_t(SCREEN_COLS - cells(cur));
+            if (fits == 0) {
+                out.push_back(cur);
+                cur = "";
+                continue;
+            }
+            out.push_back(cur + word.substr(0, fits));
+            word.erase(0, fits);
+            cur = "";
+        }
+        cur += word;
+        has_word = true;
+    }
+    out.push_back(cur);
+    return out;
+}
+
+}  // namespace
+
+ImportResult import_text(const std::vector<uint8_t>& bytes, const std::string& file,
+                         const std::optional<std::string>& title)
+{
+    ImportResult result;
+    ImportErrors errors{file, result.errors};
+    Sauce sauce = read_sauce(bytes);
+    size_t begin = 0, end = sauce.content_end;
+    if (!sauce.present && end > 0 && bytes[end - 1] == END_OF_FILE_MARK) --end;
+    if (end - begin >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) begin = 3;
+    const bool utf8 = is_utf8(bytes.data() + begin, end - begin);
+
+    // Decode into lines of CP437 bytes. Bytes below 0x80 mean the same in
+    // both encodings: a control byte is the glyph a PC shows for it.
+    std::vector<std::string> lines(1);
+    bool final_lf = false;
+    size_t line = 1, column = 1;
+    for (size_t i = begin; i < end; ++column) {
+        uint8_t b = bytes[i];
+        final_lf = b == '\n';
+        if (b == '\n') {
+            lines.emplace_back();
+            ++line, column = 0, ++i;
+            continue;
+        }
+        if (b == '\r' && i + 1 < end && bytes[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        int out = b;
+        if (utf8 && b >= 0x80) {
+            char32_t c;
+            i += utf8_decode(reinterpret_cast<const char*>(bytes.data()) + i, end - i, &c);
+            out = unicode_to_cp437(c);
+            if (out < 0) {
+                errors.add(line, column, describe_char(c) + " has no CP437 form");
+                continue;
+            }
+        } else {
+            ++i;
+        }
+        std::string why = b == '\t' ? "" : refused_byte(uint8_t(out));
+        if (!why.empty())
+            errors.add(line, column, "byte " + hex_byte(uint8_t(out)) + ": " + why);
+        else
+            lines.back() += char(out);
+    }
+    if (final_lf) lines.pop_back();
+
+    std::vector<std::string> folded;
+    std::vector<size_t> origin;
+    for (size_t n = 0; n < lines.size(); ++n)
+        for (std::string& piece : fold_line(lines[n])) {
+            folded.push_back(piece);
+            origin.push_back(n + 1);
+        }
+    std::string title_bytes = import_title(title, sauce.title, errors);
+    finish_import(0x1F, title_bytes, folded, final_lf, origin, errors, result);
+    return result;
+}
+
+}  // namespace selfdoc
