@@ -15,10 +15,11 @@ add_executable(scenario_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/test_core_render.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_field.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_help_print.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_import.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_scroll.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_search.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/test_scenario_spine.cpp)
-target_link_libraries(scenario_tests PRIVATE machines GTest::gtest_main)
+target_link_libraries(scenario_tests PRIVATE machines selfdoc_import GTest::gtest_main)
 # Rows are named from their description: CTest takes gtest's names as they
 # are, without the printed parameter.
 gtest_discover_tests(scenario_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

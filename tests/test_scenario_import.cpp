@@ -1,0 +1,121 @@
+// ANSI art imported, built and shown: the first page holds exactly the cells
+// the art means on a PC, on every machine.
+#include "document/image_format.h"
+#include "tests/scenario.h"
+#include "tools/import.h"
+#include "tools/source.h"
+
+namespace scenario {
+namespace {
+
+// A cell run the art puts on screen: `text` (CP437 bytes) from row, col in
+// one attribute.
+struct Paint {
+    int row, col;
+    std::string text;
+    uint8_t attr;
+};
+
+struct ArtCase {
+    const char* what;
+    std::string art;
+    std::vector<Paint> paints;  // on a page of blanks in 07
+    std::string title;          // the status row, trimmed
+};
+
+// The 128-byte record art editors append, with a comment block before it.
+std::string sauce(const std::string& title, const std::string& comment)
+{
+    std::string record = "SAUCE00" + title + std::string(35 - title.size(), ' ');
+    record += std::string(20, ' ') + std::string(20, ' ') + "20261212";  // author, group, date
+    record += std::string(4, '\0');                                       // file size
+    record += "\x01\x01";                                                 // character art, ANSI
+    record += std::string("\x50\x00\x03\x00", 4) + std::string(4, '\0');  // 80 columns, 3 lines
+    record += std::string(1, '\x01') + std::string(1, '\0') + std::string(22, '\0');  // one comment line
+    std::string block = "COMNT" + comment + std::string(64 - comment.size(), ' ');
+    return "\x1A" + block + record;
+}
+
+std::string every_drawable_byte()
+{
+    std::string s;
+    for (int b = 0; b < 256; ++b)
+        if (b != 0x07 && b != 0x08 && b != 0x09 && b != 0x0A && b != 0x0D && b != 0x1A && b != 0x1B &&
+            b != 0x01 && b != 0x02)
+            s += char(b);
+    return s;
+}
+
+std::vector<ArtCase> art_cases()
+{
+    const std::string all = every_drawable_byte();  // 247 bytes: three rows and 7 cells
+    std::string shown = all;
+    shown[0] = ' ';  // byte 0x00 shows as a blank
+    return {
+        {"the eight colours, foreground and background, on ANSI's numbering",
+         "\x1b[31mR\x1b[32mG\x1b[33mY\x1b[34mB\x1b[35mM\x1b[36mC\x1b[37mW\x1b[30;47mk\x1b[0m\r\n"
+         "\x1b[41m1\x1b[42m2\x1b[43m3\x1b[44m4\x1b[45m5\x1b[46m6\x1b[0m\r\n"
+         "\x1b[1;32mL\x1b[0;30m.\x1b[0m \x1b[40;32mg\x1b[0m\r\n",
+         {{0, 0, "R", 0x04}, {0, 1, "G", 0x02}, {0, 2, "Y", 0x06}, {0, 3, "B", 0x01}, {0, 4, "M", 0x05},
+          {0, 5, "C", 0x03}, {0, 6, "W", 0x07}, {0, 7, "k", 0x70},
+          {1, 0, "1", 0x47}, {1, 1, "2", 0x27}, {1, 2, "3", 0x67}, {1, 3, "4", 0x17}, {1, 4, "5", 0x57},
+          {1, 5, "6", 0x37},
+          {2, 0, "L", 0x0A}, {2, 1, ".", 0x00}, {2, 3, "g", 0x02}},
+         "art.ans"},
+        {"bold brightens the foreground, blink sets bit 7, reverse swaps",
+         "\x1b[1;31mr\x1b[0;5;34mb\x1b[1;5;33;42m!\x1b[0;7mv\x1b[0;1mw\x1b[0m x\r\n"
+         "\x1b[44;1;5m \x1b[0m",
+         {{0, 0, "r", 0x0C}, {0, 1, "b", 0x81}, {0, 2, "!", 0xAE}, {0, 3, "v", 0x70}, {0, 4, "w", 0x0F},
+          {0, 6, "x", 0x07}, {1, 0, " ", 0x9F}},
+         "art.ans"},
+        {"cursor moves, erasing and the wrap at column 80",
+         "A\x1b[5CB\x1b[10CC\r\n\x1b[2;40HD\x1b[A\x1b[2DE\x1b[3;76Hwrapped\x1b[6;1H\x1b[44mfull\x1b[K\x1b[0m"
+         "\x1b[7;1Hgone\x1b[7;1H\x1b[K\x1b[8;5Hx\x1b[8;2H\bY",
+         {{0, 0, "A", 0x07}, {0, 6, "B", 0x07}, {0, 17, "C", 0x07}, {1, 39, "D", 0x07}, {0, 38, "E", 0x07},
+          {2, 75, "wrapp", 0x07}, {3, 0, "ed", 0x07}, {5, 0, "full" + std::string(76, ' '), 0x17},
+          {7, 4, "x", 0x07}, {7, 0, "Y", 0x07}},
+         "art.ans"},
+        {"box drawing and every other glyph the PC draws, wrapping at 80",
+         "\xc9\xcd\xcd\xbb\r\n\xba\x1b[1;36mhi\x1b[0m\xba\r\n\xc8\xcd\xcd\xbc\r\n" + all,
+         {{0, 0, "\xc9\xcd\xcd\xbb", 0x07}, {1, 0, "\xba", 0x07}, {1, 1, "hi", 0x0B}, {1, 3, "\xba", 0x07},
+          {2, 0, "\xc8\xcd\xcd\xbc", 0x07}, {3, 0, shown.substr(0, 80), 0x07}, {4, 0, shown.substr(80, 80), 0x07},
+          {5, 0, shown.substr(160, 80), 0x07}, {6, 0, shown.substr(240), 0x07}},
+         "art.ans"},
+        {"a TAB moves to the next tab stop; a SAUCE record gives the title and is not drawn",
+         "\x1b[1;37;44m Title \x1b[0m\r\nab\tc" + sauce("My Art", "drawn for a test"),
+         {{0, 0, " Title ", 0x1F}, {1, 0, "ab", 0x07}, {1, 8, "c", 0x07}},
+         "My Art"},
+    };
+}
+
+class ImportedArt : public MachineTable<ArtCase> {};
+
+TEST_P(ImportedArt, FirstPageShowsTheArtsCells)
+{
+    const ArtCase& c = row();
+    selfdoc::ImportResult imported =
+        selfdoc::import_ansi(std::vector<uint8_t>(c.art.begin(), c.art.end()), "dir/art.ans", std::nullopt);
+    ASSERT_TRUE(imported.ok()) << c.what << ": " << imported.errors[0];
+    selfdoc::LoadResult built = selfdoc::build_from_source(imported.source, "art.sdoc");
+    ASSERT_TRUE(built.ok()) << c.what << ": " << built.errors[0] << "\n" << imported.source;
+
+    uint8_t expected[PAGE_ROWS][SCREEN_COLS][2];
+    for (auto& row : expected)
+        for (auto& cell : row) cell[0] = ' ', cell[1] = 0x07;
+    for (const Paint& p : c.paints)
+        for (size_t i = 0; i < p.text.size(); ++i)
+            expected[p.row][p.col + int(i)][0] = uint8_t(p.text[i]), expected[p.row][p.col + int(i)][1] = p.attr;
+
+    Outcome out = run(built.image, {});
+    for (int r = 0; r < PAGE_ROWS; ++r)
+        for (int col = 0; col < SCREEN_COLS; ++col) {
+            EXPECT_EQ(out.ch(r, col), expected[r][col][0]) << c.what << ", row " << r << ", column " << col;
+            EXPECT_EQ(out.attr(r, col), expected[r][col][1]) << c.what << ", row " << r << ", column " << col;
+        }
+    EXPECT_EQ(trimmed_row(out, STATUS_ROW), c.title) << c.what;
+    EXPECT_EQ(out.attr(STATUS_ROW, 0), 0x70) << c.what;
+}
+RUN_TABLE_ON_EVERY_MACHINE(ImportedArt, ArtCase, art_cases());
+
+}  // namespace
+}  // namespace scenario
