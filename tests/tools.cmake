@@ -4,7 +4,8 @@ add_executable(test_tools
   ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_image.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_source.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_cli.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_documents.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_documents.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/test_tools_import.cpp)
 # Running selfdoc and reading files back, for every test binary.
 add_library(selfdoc_cli_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/selfdoc_cli.cpp)
 target_include_directories(selfdoc_cli_support PUBLIC ${CMAKE_SOURCE_DIR})
@@ -12,7 +13,7 @@ target_link_libraries(selfdoc_cli_support PUBLIC selfdoc_tool GTest::gtest)
 target_compile_definitions(selfdoc_cli_support PRIVATE SELFDOC_PATH="$<TARGET_FILE:selfdoc>")
 add_dependencies(selfdoc_cli_support selfdoc)
 
-target_link_libraries(test_tools PRIVATE GTest::gtest_main selfdoc_tool selfdoc_cli_support)
+target_link_libraries(test_tools PRIVATE GTest::gtest_main selfdoc_tool selfdoc_import selfdoc_cli_support)
 target_compile_options(test_tools PRIVATE -Wall -Wextra)
 target_compile_definitions(test_tools PRIVATE
   SELFDOC_PATH="$<TARGET_FILE:selfdoc>"

@@ -1,0 +1,216 @@
+// selfdoc import: plain text folded and decoded into the body a build gives,
+// refusals located by line and column, ANSI cells a document cannot hold,
+// and the command line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/selfdoc_cli.h"
+#include "tools/image.h"
+#include "tools/import.h"
+#include "tools/source.h"
+
+namespace {
+
+std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// The title and body of the image that `selfdoc build` makes of a source.
+struct Built {
+    std::string title, body;
+    uint8_t text_attr = 0, status_attr = 0, highlight_attr = 0;
+};
+
+Built build(const selfdoc::ImportResult& imported)
+{
+    selfdoc::LoadResult loaded = selfdoc::build_from_source(imported.source, "out.sdoc");
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.errors[0]) << "\n" << imported.source;
+    if (!loaded.ok()) return {};
+    selfdoc::ImageLayout l = selfdoc::image_layout(loaded.image);
+    const char* image = reinterpret_cast<const char*>(loaded.image.data());
+    return {std::string(image + l.title_pos, l.title_len), std::string(image + l.body_pos, l.body_len),
+            l.text_attr, l.status_attr, l.highlight_attr};
+}
+
+std::string words(int n, const std::string& word, const std::string& gap)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? gap : "") + word;
+    return s;
+}
+
+struct TextCase {
+    const char* what;
+    std::string input;
+    std::string body;  // image bytes
+};
+
+TEST(ImportText, GivesTheBodyThatBuildMakesOfTheSource)
+{
+    const std::string x80(80, 'x');
+    const TextCase cases[] = {
+        {"short lines, blank lines and indentation stay as they are", "  indented\n\nParagraph\n  two\n",
+         "  indented\n\nParagraph\n  two\n"},
+        {"a line wider than 80 cells folds at the last blank that fits", words(17, "abcd", " ") + "\n",
+         words(16, "abcd", " ") + "\nabcd\n"},
+        {"several blanks at the fold are dropped", words(16, "abcd", " ") + "     tail\n",
+         words(16, "abcd", " ") + "\ntail\n"},
+        {"a folded line keeps its indentation", "    " + words(17, "abcd", " ") + "\n",
+         "    " + words(15, "abcd", " ") + "\n    abcd abcd\n"},
+        {"a word of 80 cells is not cut; a wider one is", "see " + x80 + " and " + x80 + "yz\n",
+         "see\n" + x80 + "\nand\n" + x80 + "\nyz\n"},
+        {"TABs are kept where the line fits with a TAB as 8 cells", std::string(9, '\t') + "12345678\n",
+         std::string(9, '\t') + "12345678\n"},
+        {"a line with TABs folds counting each TAB as 8 cells", words(9, "abcd", "\t") + "\tend\n",
+         words(7, "abcd", "\t") + "\nabcd\tabcd\tend\n"},
+        {"CR LF becomes LF; a lone CR stays a CR byte", "one\r\ntwo\r\na\rb\r\n", "one\ntwo\na\rb\n"},
+        {"no LF at the end gives a body without one", "last", "last"},
+        {"CP437 bytes, when the file is not UTF-8", "caf\x82 \xc9\xcd\xbb \x10\xfe\r\n",
+         "caf\x82 \xc9\xcd\xbb \x10\xfe\n"},
+        {"UTF-8 characters become their CP437 bytes", "café ░▒▓ ►■ π\n", "caf\x82 \xb0\xb1\xb2 \x10\xfe \xe3\n"},
+        {"a byte-order mark and DOS's end-of-file mark are left out", "\xEF\xBB\xBFhi\r\n\x1A", "hi\n"},
+        {"markup characters and trailing blanks come through as text", "{attr 1E} {x41} }\nend  \nt\t\n",
+         "{attr 1E} {x41} }\nend  \nt\t\n"},
+        {"control bytes are the glyphs a PC shows for them", "\x0c\x07\x1b[1m\n", "\x0c\x07\x1b[1m\n"},
+    };
+    for (const TextCase& c : cases) {
+        selfdoc::ImportResult r = selfdoc::import_text(bytes_of(c.input), "docs/read.me", std::nullopt);
+        ASSERT_TRUE(r.ok()) << c.what << ": " << r.errors[0];
+        Built b = build(r);
+        EXPECT_EQ(b.body, c.body) << c.what;
+        EXPECT_EQ(b.title, "read.me") << c.what;
+        EXPECT_EQ(b.text_attr, 0x1F);
+        EXPECT_EQ(b.status_attr, 0x70);
+        EXPECT_EQ(b.highlight_attr, 0x70);
+    }
+}
+
+TEST(ImportText, RefusesWhatNoDocumentCanHoldWithLineAndColumn)
+{
+    struct Case {
+        std::string input;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"ab€c\n", {"t.txt:1:3: '€' (U+20AC) has no CP437 form"}},
+        {"ok\nsmile ☺ and ○\n",
+         {"t.txt:2:7: byte 0x01: the viewer reads this byte as a code, not as its glyph",
+          "t.txt:2:13: byte 0x09: the viewer reads this byte as a TAB, not as its glyph"}},
+        {std::string("a\x02" "b\r\nc\x00" "d\n", 9),
+         {"t.txt:1:2: byte 0x02: the viewer reads this byte as a code, not as its glyph",
+          "t.txt:2:2: byte 0x00: a NUL byte would end the document early"}},
+        {"CP437 \x82 and \x01\n", {"t.txt:1:13: byte 0x01: the viewer reads this byte as a code, not as its glyph"}},
+    };
+    for (const Case& c : cases) {
+        selfdoc::ImportResult r = selfdoc::import_text(bytes_of(c.input), "t.txt", std::nullopt);
+        EXPECT_EQ(r.errors, c.errors) << c.input;
+        EXPECT_EQ(r.source, "") << c.input;
+    }
+}
+
+TEST(ImportText, RefusesATextThatPassesTheImageSizeAtItsLine)
+{
+    // Title "t.txt" (5 bytes) and lines of 80 bytes with their LF: line 819
+    // ends at 65,525 bytes, line 820 passes the 65,527 that fit.
+    std::string text;
+    for (int i = 0; i < 900; ++i) text += std::string(79, 'x') + "\n";
+    selfdoc::ImportResult r = selfdoc::import_text(bytes_of(text), "t.txt", std::nullopt);
+    EXPECT_EQ(r.errors, std::vector<std::string>{
+                            "t.txt:820:1: the document passes 65536 bytes here, more than a document image holds"});
+}
+
+TEST(ImportTitle, ComesFromTheOptionTheSauceRecordOrTheFileName)
+{
+    std::string art = "\x1b[31mx";
+    std::string sauce = "SAUCE00" + std::string("Pic {1}") + std::string(28, ' ') + std::string(52, ' ') +
+                        std::string(6, '\0') + std::string(28, '\0');
+    ASSERT_EQ(sauce.size(), 128u);
+    struct Case {
+        std::string input;
+        std::optional<std::string> title;
+        std::string built;
+    } cases[] = {
+        {art, std::nullopt, "a.ans"},
+        {art + "\x1A" + sauce, std::nullopt, "Pic {1}"},
+        {art + "\x1A" + sauce, std::string("Über {attr 1E}"), "\x9a" "ber {attr 1E}"},
+    };
+    for (const Case& c : cases) {
+        selfdoc::ImportResult r = selfdoc::import_ansi(bytes_of(c.input), "art/a.ans", c.title);
+        ASSERT_TRUE(r.ok()) << r.errors[0];
+        EXPECT_EQ(build(r).title, c.built);
+    }
+    selfdoc::ImportResult r = selfdoc::import_text(bytes_of("x\n"), "t.txt", std::string("€ and " + std::string(80, '=')));
+    EXPECT_EQ(r.errors, std::vector<std::string>{"t.txt: --title: '€' (U+20AC) has no CP437 form"});
+    r = selfdoc::import_text(bytes_of("x\n"), "t.txt", std::string(81, '='));
+    EXPECT_EQ(r.errors, std::vector<std::string>{"t.txt: --title: the title takes 81 cells; at most 80 fit on the status row"});
+}
+
+TEST(ImportAnsi, RefusesCellsWhoseGlyphADocumentCannotHold)
+{
+    selfdoc::ImportResult r = selfdoc::import_ansi(bytes_of("\x1b[2Cok\x01\r\n\x0a\x1b[5C\x02"), "a.ans", std::nullopt);
+    EXPECT_EQ(r.errors, (std::vector<std::string>{
+                            "a.ans:1:5: the art's cell shows 0x01: the viewer reads this byte as a code, not as its glyph",
+                            "a.ans:3:6: the art's cell shows 0x02: the viewer reads this byte as a code, not as its glyph"}));
+}
+
+TEST(ImportKind, IsToldByTheContent)
+{
+    std::string sauce_of_kind = "SAUCE00" + std::string(87, ' ') + "\x01";
+    EXPECT_EQ(selfdoc::import_kind(bytes_of("plain\r\ntext \x1b only\n")), selfdoc::ImportKind::text);
+    EXPECT_EQ(selfdoc::import_kind(bytes_of("\x1b[0mart")), selfdoc::ImportKind::ansi);
+    EXPECT_EQ(selfdoc::import_kind(bytes_of("art" + sauce_of_kind + '\x01' + std::string(32, '\0'))),
+              selfdoc::ImportKind::ansi);
+    EXPECT_EQ(selfdoc::import_kind(bytes_of("text" + sauce_of_kind + '\x00' + std::string(32, '\0'))),
+              selfdoc::ImportKind::text);
+}
+
+// ---------------------------------------------------------------- command line
+
+class ImportCli : public SelfdocCli {
+protected:
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+};
+
+TEST_F(ImportCli, WritesASourceThatBuildsAndTellsTextFromArt)
+{
+    write("README.TXT", "Hello\r\n");
+    write("TITLE.ANS", "\x1b[1;33mHi\x1b[0m");
+    ASSERT_EQ(selfdoc("import README.TXT -o readme.sdoc").status, 0);
+    ASSERT_EQ(selfdoc("import TITLE.ANS -o title.sdoc --title 'Title screen'").status, 0);
+    ASSERT_EQ(selfdoc("import TITLE.ANS --from text -o escapes.sdoc").status, 0);
+    EXPECT_EQ(read_text(dir + "/readme.sdoc"), "title: README.TXT\ntext: 1F\nstatus: 70\nhighlight: 70\n---\nHello\n");
+    EXPECT_EQ(read_text(dir + "/title.sdoc"), "title: Title screen\ntext: 07\nstatus: 70\nhighlight: 70\n---\n{attr 0E}Hi\n");
+    EXPECT_EQ(read_text(dir + "/escapes.sdoc"),
+              "title: TITLE.ANS\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n←[1;33mHi←[0m");
+    CliResult built = selfdoc("build title.sdoc --exe TITLE.EXE");
+    EXPECT_EQ(built.status, 0) << built.err;
+}
+
+TEST_F(ImportCli, RefusalsAndUsageErrorsWriteNothing)
+{
+    write("bad.txt", "euro €\n");
+    write("ok.txt", "fine\n");
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;  // first line
+    } cases[] = {
+        {"import bad.txt -o out.sdoc", 1, "bad.txt:1:6: '€' (U+20AC) has no CP437 form"},
+        {"import missing.txt -o out.sdoc", 1, "missing.txt: cannot open: No such file or directory"},
+        {"import ok.txt -o out.sdoc -o other.sdoc", 2, "selfdoc: import: -o is given twice"},
+        {"import ok.txt", 2, "selfdoc: import needs an output file: -o SOURCE.sdoc"},
+        {"import ok.txt -o out.sdoc --from html", 2, "selfdoc: --from takes text or ansi, not 'html'"},
+        {"import ok.txt -o out.sdoc --title", 2, "selfdoc: --title needs a value"},
+        {"import ok.txt bad.txt -o out.sdoc", 2, "selfdoc: import takes one input file"},
+    };
+    for (const Case& c : cases) {
+        CliResult r = selfdoc(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << c.args;
+        EXPECT_FALSE(exists("out.sdoc")) << c.args;
+        EXPECT_FALSE(exists("other.sdoc")) << c.args;
+    }
+}
+
+}  // namespace
