@@ -23,6 +23,8 @@ struct ArtCase {
     std::string title;          // the status row, trimmed
 };
 
+void PrintTo(const ArtCase& c, std::ostream* os) { *os << c.what; }
+
 // The 128-byte record art editors append, with a comment block before it.
 std::string sauce(const std::string& title, const std::string& comment)
 {
@@ -62,18 +64,21 @@ std::vector<ArtCase> art_cases()
           {1, 5, "6", 0x37},
           {2, 0, "L", 0x0A}, {2, 1, ".", 0x00}, {2, 3, "g", 0x02}},
          "art.ans"},
+        {"clearing the screen homes the cursor, as on DOS", "junk\r\nmore\x1b[2J\x1b[32mX", {{0, 0, "X", 0x02}},
+         "art.ans"},
         {"bold brightens the foreground, blink sets bit 7, reverse swaps",
          "\x1b[1;31mr\x1b[0;5;34mb\x1b[1;5;33;42m!\x1b[0;7mv\x1b[0;1mw\x1b[0m x\r\n"
          "\x1b[44;1;5m \x1b[0m",
          {{0, 0, "r", 0x0C}, {0, 1, "b", 0x81}, {0, 2, "!", 0xAE}, {0, 3, "v", 0x70}, {0, 4, "w", 0x0F},
           {0, 6, "x", 0x07}, {1, 0, " ", 0x9F}},
          "art.ans"},
-        {"cursor moves, erasing and the wrap at column 80",
+        {"cursor moves, saved and restored, erasing and the wrap at column 80",
          "A\x1b[5CB\x1b[10CC\r\n\x1b[2;40HD\x1b[A\x1b[2DE\x1b[3;76Hwrapped\x1b[6;1H\x1b[44mfull\x1b[K\x1b[0m"
-         "\x1b[7;1Hgone\x1b[7;1H\x1b[K\x1b[8;5Hx\x1b[8;2H\bY",
+         "\x1b[7;1Hgone\x1b[7;1H\x1b[K\x1b[8;5Hx\x1b[8;2H\bY"
+         "\x1b[10;10Hab\x1b[s\x1b[12;1Hcd\x1b[uef",
          {{0, 0, "A", 0x07}, {0, 6, "B", 0x07}, {0, 17, "C", 0x07}, {1, 39, "D", 0x07}, {0, 38, "E", 0x07},
           {2, 75, "wrapp", 0x07}, {3, 0, "ed", 0x07}, {5, 0, "full" + std::string(76, ' '), 0x17},
-          {7, 4, "x", 0x07}, {7, 0, "Y", 0x07}},
+          {7, 4, "x", 0x07}, {7, 0, "Y", 0x07}, {9, 9, "abef", 0x07}, {11, 0, "cd", 0x07}},
          "art.ans"},
         {"box drawing and every other glyph the PC draws, wrapping at 80",
          "\xc9\xcd\xcd\xbb\r\n\xba\x1b[1;36mhi\x1b[0m\xba\r\n\xc8\xcd\xcd\xbc\r\n" + all,

@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <memory>
+#include <string>
 
 #include "document/image_format.h"
 #include "tools/cp437.h"
@@ -93,6 +94,58 @@ void set_attr(std::string& line, uint8_t attr)
     }
 }
 
+// libvterm speaks the language of VT100 and xterm; ANSI art was drawn for
+// DOS's ANSI.SYS, which gives two sequences another meaning: ESC[s and ESC[u
+// save and restore the cursor (libvterm takes ESC[s for setting margins,
+// which homes the cursor), and ESC[2J also homes the cursor. So the art goes
+// through libvterm's parser first, and each piece it finds is passed on to
+// the screen as it is, or as the VT100 sequence with ANSI.SYS's effect.
+void send(VTerm* screen_vt, const std::string& s) { vterm_input_write(screen_vt, s.data(), s.size()); }
+
+// The parser hands over all the text left; this takes it up to the next
+// control byte, as libvterm's own screen does.
+int relay_text(const char* bytes, size_t len, void* screen_vt)
+{
+    size_t n = 0;
+    while (n < len && uint8_t(bytes[n]) >= 0x20 && bytes[n] != 0x7F) ++n;
+    vterm_input_write(static_cast<VTerm*>(screen_vt), bytes, n);
+    return int(n);
+}
+
+int relay_control(unsigned char c, void* screen_vt)
+{
+    send(static_cast<VTerm*>(screen_vt), std::string(1, char(c)));
+    return 1;
+}
+
+int relay_escape(const char* bytes, size_t len, void* screen_vt)
+{
+    send(static_cast<VTerm*>(screen_vt), "\x1b" + std::string(bytes, len));
+    return 1;
+}
+
+int relay_csi(const char* leader, const long args[], int argc, const char* intermed, char command, void* screen_vt)
+{
+    VTerm* vt = static_cast<VTerm*>(screen_vt);
+    bool plain = (!leader || !*leader) && (!intermed || !*intermed);
+    if (plain && (command == 's' || command == 'u')) {
+        send(vt, command == 's' ? "\x1b" "7" : "\x1b" "8");
+        return 1;
+    }
+    std::string s = std::string("\x1b[") + (leader ? leader : "");
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) s += CSI_ARG_HAS_MORE(args[i - 1]) ? ':' : ';';
+        if (!CSI_ARG_IS_MISSING(args[i])) s += std::to_string(CSI_ARG(args[i]));
+    }
+    s += std::string(intermed ? intermed : "") + command;
+    send(vt, s);
+    if (plain && command == 'J' && argc == 1 && CSI_ARG(args[0]) == 2) send(vt, "\x1b[H");
+    return 1;
+}
+
+const VTermParserCallbacks ANSI_SYS_RELAY = {relay_text, relay_control, relay_escape, relay_csi,
+                                            nullptr, nullptr, nullptr};
+
 int push_scrolled_row(int cols, const VTermScreenCell* cells, void* rows)
 {
     static_cast<std::vector<Row>*>(rows)->emplace_back(cells, cells + cols);
@@ -119,8 +172,11 @@ ImportResult import_ansi(const std::vector<uint8_t>& bytes, const std::string& f
     callbacks.sb_pushline = push_scrolled_row;
     vterm_screen_set_callbacks(screen, &callbacks, &rows);
     vterm_screen_reset(screen, 1);
+    std::unique_ptr<VTerm, void (*)(VTerm*)> relay(vterm_new(SCREEN_ROWS, SCREEN_COLS), vterm_free);
+    vterm_set_utf8(relay.get(), 1);
+    vterm_parser_set_callbacks(relay.get(), &ANSI_SYS_RELAY, vt.get());
     std::string text = art_as_utf8(bytes, sauce.content_end);
-    vterm_input_write(vt.get(), text.data(), text.size());
+    vterm_input_write(relay.get(), text.data(), text.size());
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         Row row(SCREEN_COLS);
         for (int c = 0; c < SCREEN_COLS; ++c) vterm_screen_get_cell(screen, VTermPos{r, c}, &row[size_t(c)]);
