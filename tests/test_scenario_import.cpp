@@ -1,5 +1,7 @@
 // ANSI art imported, built and shown: the first page holds exactly the cells
 // the art means on a PC, on every machine.
+#include <cstdio>
+
 #include "document/image_format.h"
 #include "tests/scenario.h"
 #include "tools/import.h"
@@ -48,6 +50,22 @@ std::string every_drawable_byte()
     return s;
 }
 
+// 30 rows "row 00" to "row 29", then the cursor home: on a PC the screen
+// has scrolled by six rows, so home is the art's row 6.
+ArtCase taller_than_the_screen()
+{
+    ArtCase c{"art taller than the screen scrolls; rows that left the screen keep their place", "", {}, "art.ans"};
+    for (int r = 0; r < 30; ++r) {
+        char row[8];
+        std::snprintf(row, sizeof row, "row %02d", r);
+        c.art += std::string(row) + "\r\n";
+        if (r < PAGE_ROWS) c.paints.push_back({r, 0, row, 0x07});
+    }
+    c.art += "\x1b[H\x1b[1mX";
+    c.paints.push_back({6, 0, "X", 0x0F});
+    return c;
+}
+
 std::vector<ArtCase> art_cases()
 {
     const std::string all = every_drawable_byte();  // 247 bytes: three rows and 7 cells
@@ -90,6 +108,7 @@ std::vector<ArtCase> art_cases()
          "\x1b[1;37;44m Title \x1b[0m\r\nab\tc" + sauce("My Art", "drawn for a test"),
          {{0, 0, " Title ", 0x1F}, {1, 0, "ab", 0x07}, {1, 8, "c", 0x07}},
          "My Art"},
+        taller_than_the_screen(),
     };
 }
 
@@ -121,6 +140,31 @@ TEST_P(ImportedArt, FirstPageShowsTheArtsCells)
     EXPECT_EQ(out.attr(STATUS_ROW, 0), 0x70) << c.what;
 }
 RUN_TABLE_ON_EVERY_MACHINE(ImportedArt, ArtCase, art_cases());
+
+class ImportedText : public OnEveryMachine {};
+RUN_ON_EVERY_MACHINE(ImportedText);
+
+TEST_P(ImportedText, FirstPageShowsTheFoldedTextInItsColours)
+{
+    std::string long_line;
+    for (int i = 0; i < 20; ++i) long_line += "word ";
+    const std::string text = "R\xe9sum\xe9\tof {this} program\r\n\r\n  " + long_line + "\r\n\xc9\xcd\xbb\r\n";
+    selfdoc::ImportResult imported =
+        selfdoc::import_text(std::vector<uint8_t>(text.begin(), text.end()), "README.TXT", std::nullopt);
+    ASSERT_TRUE(imported.ok()) << imported.errors[0];
+    selfdoc::LoadResult built = selfdoc::build_from_source(imported.source, "readme.sdoc");
+    ASSERT_TRUE(built.ok()) << built.errors[0];
+
+    Outcome out = run(built.image, {});
+    const std::string rows[] = {
+        "R\xe9sum\xe9        of {this} program", "", "  " + long_line.substr(0, 74), "  word word word word word",
+        "\xc9\xcd\xbb", ""};
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(trimmed_row(out, r), rows[r]) << "row " << r;
+    for (int r = 0; r < PAGE_ROWS; ++r)
+        for (int col = 0; col < SCREEN_COLS; ++col) ASSERT_EQ(out.attr(r, col), 0x1F) << r << "," << col;
+    EXPECT_EQ(trimmed_row(out, STATUS_ROW), "README.TXT");
+    EXPECT_EQ(out.attr(STATUS_ROW, 0), 0x70);
+}
 
 }  // namespace
 }  // namespace scenario

@@ -68,20 +68,18 @@ std::vector<std::string> fold_line(const std::string& line)
         } else if (cells(gap + word) > SCREEN_COLS && int(word.size()) <= SCREEN_COLS) {
             cur = "";  // an indentation too deep for the first word
         } else {
-            cur = gap;
+            cur = cells(gap) < SCREEN_COLS ? gap : "";
         }
         // A word wider than what is left is cut into lines of their own.
-        while (cells(cur + word) > SCREEN_COLS) {
+        // (A word holds no TAB, so its cells are its bytes.)
+        size_t from = 0;
+        while (cells(cur) + (word.size() - from) > size_t(SCREEN_COLS)) {
             size_t fits = size_t(SCREEN_COLS - cells(cur));
-            if (fits == 0) {
-                out.push_back(cur);
-                cur = "";
-                continue;
-            }
-            out.push_back(cur + word.substr(0, fits));
-            word.erase(0, fits);
+            out.push_back(cur + word.substr(from, fits));
+            from += fits;
             cur = "";
         }
+        word.erase(0, from);
         cur += word;
         has_word = true;
     }
