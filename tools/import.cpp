@@ -18,6 +18,9 @@ constexpr size_t SAUCE_DATA_TYPE_AT = 94, SAUCE_FILE_TYPE_AT = 95, SAUCE_COMMENT
 constexpr size_t COMMENT_LINE_BYTES = 64;
 constexpr uint8_t SAUCE_CHARACTER = 1;                      // DataType: character-based art
 constexpr uint8_t SAUCE_ANSI = 1, SAUCE_ANSIMATION = 2;     // its FileTypes that hold escapes
+constexpr uint8_t ESC = 0x1B;
+// Black on light grey: the title bar, and the search match on any text.
+constexpr uint8_t IMPORTED_STATUS_ATTR = 0x70, IMPORTED_HIGHLIGHT_ATTR = 0x70;
 
 }  // namespace
 
@@ -68,7 +71,7 @@ ImportKind import_kind(const std::vector<uint8_t>& bytes)
         (sauce.file_type == SAUCE_ANSI || sauce.file_type == SAUCE_ANSIMATION))
         return ImportKind::ansi;
     for (size_t i = 0; i + 1 < sauce.content_end; ++i)
-        if (bytes[i] == 0x1B && bytes[i + 1] == '[') return ImportKind::ansi;
+        if (bytes[i] == ESC && bytes[i + 1] == '[') return ImportKind::ansi;
     return ImportKind::text;
 }
 
@@ -148,7 +151,7 @@ void finish_import(uint8_t text_attr, const std::string& title, const std::vecto
             return;
         }
     }
-    std::vector<uint8_t> image = build_image(text_attr, 0x70, 0x70, title, body);
+    std::vector<uint8_t> image = build_image(text_attr, IMPORTED_STATUS_ATTR, IMPORTED_HIGHLIGHT_ATTR, title, body);
     std::vector<std::string> problems = check_image(image);
     for (const std::string& p : problems) errors.add("cannot make a sound image: " + p);
     if (problems.empty()) result.source = dump_source(image);

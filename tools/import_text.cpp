@@ -9,6 +9,8 @@ namespace selfdoc {
 
 namespace {
 
+constexpr uint8_t TEXT_ATTR = 0x1F;  // bright white on blue
+
 bool is_utf8(const uint8_t* bytes, size_t n)
 {
     for (size_t i = 0; i < n;) {
@@ -145,7 +147,7 @@ ImportResult import_text(const std::vector<uint8_t>& bytes, const std::string& f
             origin.push_back(n + 1);
         }
     std::string title_bytes = import_title(title, sauce.title, errors);
-    finish_import(0x1F, title_bytes, folded, final_lf, origin, errors, result);
+    finish_import(TEXT_ATTR, title_bytes, folded, final_lf, origin, errors, result);
     return result;
 }
 
