@@ -239,7 +239,7 @@ const Command COMMANDS[] = {
      "build a document image and/or the DOS program from a source (or a checked image)", cmd_build},
     {"dump", "dump FILE", "print a document (image or source) as source text", cmd_dump},
     {"import", "import FILE -o SOURCE.sdoc [--title TEXT] [--from text|ansi]",
-     "make a document source from a plain text or ANSI art", cmd_import},
+     "make a document source from a plain text file or ANSI art", cmd_import},
     {"view", "view FILE", "show a document (source, image or EXE) in this terminal", cmd_view},
     {"render", "render FILE [--keys \"KEYS\"] -o PAGE.png",
      "draw the page the viewer shows after the keys (PgDn, S-Up, s t h e Enter...) as a PNG", cmd_render},
@@ -251,7 +251,7 @@ int print_help()
     std::printf("selfdoc: builds and inspects self-displaying DOS documents.\n\nUsage:\n");
     for (const Command& c : COMMANDS) std::printf("  selfdoc %s\n", c.usage);
     std::printf("  selfdoc --help\n\n");
-    for (const Command& c : COMMANDS) std::printf("  %-6s %s\n", c.name, c.summary);
+    for (const Command& c : COMMANDS) std::printf("  %-7s%s\n", c.name, c.summary);
     std::printf("\nExit status: 0 done, 1 the document or a file was refused, 2 usage error;\n"
                 "view also: 3 not a terminal, 4 terminal smaller than 80x25.\n");
     return 0;
