@@ -101,6 +101,7 @@ TEST(ImportText, RefusesWhatNoDocumentCanHoldWithLineAndColumn)
         {std::string("a\x02" "b\r\nc\x00" "d\n", 9),
          {"t.txt:1:2: byte 0x02: the viewer reads this byte as a code, not as its glyph",
           "t.txt:2:2: byte 0x00: a NUL byte would end the document early"}},
+        {"next line\xc2\x85\n", {"t.txt:1:10: the control character U+0085 has no CP437 form"}},
         {"CP437 \x82 and \x01\n", {"t.txt:1:13: byte 0x01: the viewer reads this byte as a code, not as its glyph"}},
     };
     for (const Case& c : cases) {
@@ -143,6 +144,8 @@ TEST(ImportTitle, ComesFromTheOptionTheSauceRecordOrTheFileName)
     }
     selfdoc::ImportResult r = selfdoc::import_text(bytes_of("x\n"), "t.txt", std::string("€ and " + std::string(80, '=')));
     EXPECT_EQ(r.errors, std::vector<std::string>{"t.txt: --title: '€' (U+20AC) has no CP437 form"});
+    r = selfdoc::import_text(bytes_of("x\n"), "t.txt", std::string("a\tb"));
+    EXPECT_EQ(r.errors, std::vector<std::string>{"t.txt: --title: the control character U+0009 cannot stand in a title"});
     r = selfdoc::import_text(bytes_of("x\n"), "t.txt", std::string(81, '='));
     EXPECT_EQ(r.errors, std::vector<std::string>{"t.txt: --title: the title takes 81 cells; at most 80 fit on the status row"});
 }

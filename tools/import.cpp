@@ -28,7 +28,7 @@ std::string describe_char(char32_t c)
 {
     char s[16];
     std::snprintf(s, sizeof s, "U+%04X", static_cast<unsigned>(c));
-    if (c < 0x20 || c == 0x7F) return s;
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return std::string("the control character ") + s;
     std::string out = "'";
     utf8_append(out, c);
     return out + "' (" + s + ")";
@@ -116,7 +116,7 @@ std::string import_title(const std::optional<std::string>& title, const std::str
             int b = c < 0x80 ? int(c) : unicode_to_cp437(c);
             if (c < 0x20 || b < 0) {
                 refuse((title ? "" : "the file's name: ") + describe_char(c) +
-                       (c < 0x20 ? " is a control character" : " has no CP437 form"));
+                       (c < 0x20 ? " cannot stand in a title" : " has no CP437 form"));
                 return "";
             }
             out += char(b);
