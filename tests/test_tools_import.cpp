@@ -205,6 +205,7 @@ TEST_F(ImportCli, RefusalsAndUsageErrorsWriteNothing)
     } cases[] = {
         {"import bad.txt -o out.sdoc", 1, "bad.txt:1:6: '€' (U+20AC) has no CP437 form"},
         {"import missing.txt -o out.sdoc", 1, "missing.txt: cannot open: No such file or directory"},
+        {"import ok.txt -o ./ok.txt", 1, "./ok.txt: is the file being imported; write the source to another file"},
         {"import ok.txt -o out.sdoc -o other.sdoc", 2, "selfdoc: import: -o is given twice"},
         {"import ok.txt", 2, "selfdoc: import needs an output file: -o SOURCE.sdoc"},
         {"import ok.txt -o out.sdoc --from html", 2, "selfdoc: --from takes text or ansi, not 'html'"},
@@ -218,6 +219,7 @@ TEST_F(ImportCli, RefusalsAndUsageErrorsWriteNothing)
         EXPECT_FALSE(exists("out.sdoc")) << c.args;
         EXPECT_FALSE(exists("other.sdoc")) << c.args;
     }
+    EXPECT_EQ(read_text(dir + "/ok.txt"), "fine\n");
 }
 
 }  // namespace

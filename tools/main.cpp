@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/term/terminal.h"
 #include "tools/exe.h"
 #include "tools/files.h"
@@ -214,6 +216,10 @@ int cmd_import(const Args& args)
     std::vector<uint8_t> bytes;
     std::string error;
     if (!selfdoc::read_file(input, bytes, error)) return refuse({error});
+    struct stat in_stat, out_stat;
+    if (stat(input.c_str(), &in_stat) == 0 && stat(output.c_str(), &out_stat) == 0 &&
+        in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino)
+        return refuse({output + ": is the file being imported; write the source to another file"});
     selfdoc::ImportKind kind = from == "text"   ? selfdoc::ImportKind::text
                                : from == "ansi" ? selfdoc::ImportKind::ansi
                                                 : selfdoc::import_kind(bytes);
