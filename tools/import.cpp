@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document/image_format.h"
+#include "platform/key_codes.h"
 #include "tools/cp437.h"
 #include "tools/image.h"
 #include "tools/source.h"
@@ -18,7 +19,6 @@ constexpr size_t SAUCE_DATA_TYPE_AT = 94, SAUCE_FILE_TYPE_AT = 95, SAUCE_COMMENT
 constexpr size_t COMMENT_LINE_BYTES = 64;
 constexpr uint8_t SAUCE_CHARACTER = 1;                      // DataType: character-based art
 constexpr uint8_t SAUCE_ANSI = 1, SAUCE_ANSIMATION = 2;     // its FileTypes that hold escapes
-constexpr uint8_t ESC = 0x1B;
 // Black on light grey: the title bar, and the search match on any text.
 constexpr uint8_t IMPORTED_STATUS_ATTR = 0x70, IMPORTED_HIGHLIGHT_ATTR = 0x70;
 
@@ -71,7 +71,7 @@ ImportKind import_kind(const std::vector<uint8_t>& bytes)
         (sauce.file_type == SAUCE_ANSI || sauce.file_type == SAUCE_ANSIMATION))
         return ImportKind::ansi;
     for (size_t i = 0; i + 1 < sauce.content_end; ++i)
-        if (bytes[i] == ESC && bytes[i + 1] == '[') return ImportKind::ansi;
+        if (bytes[i] == CHAR_ESC && bytes[i + 1] == '[') return ImportKind::ansi;
     return ImportKind::text;
 }
 
@@ -142,7 +142,7 @@ void finish_import(uint8_t text_attr, const std::string& title, const std::vecto
     std::string body;
     // The image holds 7 header bytes, title, NUL, body, NUL and a pad byte
     // at most, so title + body can take 65,527 bytes.
-    const size_t room = selfdoc::MAX_IMAGE_BYTES - 9;
+    const size_t room = MAX_IMAGE_BYTES - 9;
     for (size_t i = 0; i < lines.size(); ++i) {
         body += lines[i];
         if (i + 1 < lines.size() || final_lf) body += '\n';
