@@ -120,11 +120,12 @@ class ImportedArt : public MachineTable<ArtCase> {};
 TEST_P(ImportedArt, FirstPageShowsTheArtsCells)
 {
     const ArtCase& c = row();
-    selfdoc::ImportResult imported =
-        selfdoc::import_ansi(std::vector<uint8_t>(c.art.begin(), c.art.end()), "dir/art.ans", std::nullopt);
-    ASSERT_TRUE(imported.ok()) << c.what << ": " << imported.errors[0];
-    selfdoc::LoadResult built = selfdoc::build_from_source(imported.source, "art.sdoc");
-    ASSERT_TRUE(built.ok()) << c.what << ": " << built.errors[0] << "\n" << imported.source;
+    selfdoc::Problems problems;
+    std::string source =
+        selfdoc::import_ansi(std::vector<uint8_t>(c.art.begin(), c.art.end()), "dir/art.ans", std::nullopt, problems);
+    ASSERT_TRUE(problems.empty()) << c.what << ": " << problems.lines[0];
+    std::vector<uint8_t> image = selfdoc::build_from_source(source, "art.sdoc", problems);
+    ASSERT_TRUE(problems.empty()) << c.what << ": " << problems.lines[0] << "\n" << source;
 
     uint8_t expected[PAGE_ROWS][SCREEN_COLS][2];
     for (auto& row : expected)
@@ -133,7 +134,7 @@ TEST_P(ImportedArt, FirstPageShowsTheArtsCells)
         for (size_t i = 0; i < p.text.size(); ++i)
             expected[p.row][p.col + int(i)][0] = uint8_t(p.text[i]), expected[p.row][p.col + int(i)][1] = p.attr;
 
-    Outcome out = run(built.image, {});
+    Outcome out = run(image, {});
     for (int r = 0; r < PAGE_ROWS; ++r)
         for (int col = 0; col < SCREEN_COLS; ++col) {
             EXPECT_EQ(out.ch(r, col), expected[r][col][0]) << c.what << ", row " << r << ", column " << col;
@@ -152,13 +153,14 @@ TEST_P(ImportedText, FirstPageShowsTheFoldedTextInItsColours)
     std::string long_line;
     for (int i = 0; i < 20; ++i) long_line += "word ";
     const std::string text = "R\xe9sum\xe9\tof {this} program\r\n\r\n  " + long_line + "\r\n\xc9\xcd\xbb\r\n";
-    selfdoc::ImportResult imported =
-        selfdoc::import_text(std::vector<uint8_t>(text.begin(), text.end()), "README.TXT", std::nullopt);
-    ASSERT_TRUE(imported.ok()) << imported.errors[0];
-    selfdoc::LoadResult built = selfdoc::build_from_source(imported.source, "readme.sdoc");
-    ASSERT_TRUE(built.ok()) << built.errors[0];
+    selfdoc::Problems problems;
+    std::string source =
+        selfdoc::import_text(std::vector<uint8_t>(text.begin(), text.end()), "README.TXT", std::nullopt, problems);
+    ASSERT_TRUE(problems.empty()) << problems.lines[0];
+    std::vector<uint8_t> image = selfdoc::build_from_source(source, "readme.sdoc", problems);
+    ASSERT_TRUE(problems.empty()) << problems.lines[0];
 
-    Outcome out = run(built.image, {});
+    Outcome out = run(image, {});
     const std::string rows[] = {
         "R\xe9sum\xe9        of {this} program", "", "  " + long_line.substr(0, 74), "  word word word word word",
         "\xc9\xcd\xbb", ""};

@@ -14,19 +14,41 @@ namespace {
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
+// What an importer gave: the source, or its problems.
+struct Imported {
+    std::string source;
+    std::vector<std::string> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+Imported imported_text(const std::string& input, const std::string& file, const std::optional<std::string>& title)
+{
+    selfdoc::Problems problems;
+    std::string source = selfdoc::import_text(bytes_of(input), file, title, problems);
+    return {problems.empty() ? source : "", problems.lines};
+}
+
+Imported imported_art(const std::string& input, const std::string& file, const std::optional<std::string>& title)
+{
+    selfdoc::Problems problems;
+    std::string source = selfdoc::import_ansi(bytes_of(input), file, title, problems);
+    return {problems.empty() ? source : "", problems.lines};
+}
+
 // The title and body of the image that `selfdoc build` makes of a source.
 struct Built {
     std::string title, body;
     uint8_t text_attr = 0, status_attr = 0, highlight_attr = 0;
 };
 
-Built build(const selfdoc::ImportResult& imported)
+Built build(const Imported& imported)
 {
-    selfdoc::LoadResult loaded = selfdoc::build_from_source(imported.source, "out.sdoc");
-    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.errors[0]) << "\n" << imported.source;
-    if (!loaded.ok()) return {};
-    selfdoc::ImageLayout l = selfdoc::image_layout(loaded.image);
-    const char* image = reinterpret_cast<const char*>(loaded.image.data());
+    selfdoc::Problems problems;
+    std::vector<uint8_t> bytes = selfdoc::build_from_source(imported.source, "out.sdoc", problems);
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.lines[0]) << "\n" << imported.source;
+    if (!problems.empty()) return {};
+    selfdoc::ImageLayout l = selfdoc::image_layout(bytes);
+    const char* image = reinterpret_cast<const char*>(bytes.data());
     return {std::string(image + l.title_pos, l.title_len), std::string(image + l.body_pos, l.body_len),
             l.text_attr, l.status_attr, l.highlight_attr};
 }
@@ -77,7 +99,7 @@ TEST(ImportText, GivesTheBodyThatBuildMakesOfTheSource)
         {"control bytes are the glyphs a PC shows for them", "\x0c\x07\x1b[1m\n", "\x0c\x07\x1b[1m\n"},
     };
     for (const TextCase& c : cases) {
-        selfdoc::ImportResult r = selfdoc::import_text(bytes_of(c.input), "docs/read.me", std::nullopt);
+        Imported r = imported_text(c.input, "docs/read.me", std::nullopt);
         ASSERT_TRUE(r.ok()) << c.what << ": " << r.errors[0];
         Built b = build(r);
         EXPECT_EQ(b.body, c.body) << c.what;
@@ -105,7 +127,7 @@ TEST(ImportText, RefusesWhatNoDocumentCanHoldWithLineAndColumn)
         {"CP437 \x82 and \x01\n", {"t.txt:1:13: byte 0x01: the viewer reads this byte as a code, not as its glyph"}},
     };
     for (const Case& c : cases) {
-        selfdoc::ImportResult r = selfdoc::import_text(bytes_of(c.input), "t.txt", std::nullopt);
+        Imported r = imported_text(c.input, "t.txt", std::nullopt);
         EXPECT_EQ(r.errors, c.errors) << c.input;
         EXPECT_EQ(r.source, "") << c.input;
     }
@@ -117,7 +139,7 @@ TEST(ImportText, RefusesATextThatPassesTheImageSizeAtItsLine)
     // ends at 65,525 bytes, line 820 passes the 65,527 that fit.
     std::string text;
     for (int i = 0; i < 900; ++i) text += std::string(79, 'x') + "\n";
-    selfdoc::ImportResult r = selfdoc::import_text(bytes_of(text), "t.txt", std::nullopt);
+    Imported r = imported_text(text, "t.txt", std::nullopt);
     EXPECT_EQ(r.errors, std::vector<std::string>{
                             "t.txt:820:1: the document passes 65536 bytes here, more than a document image holds"});
 }
@@ -138,21 +160,21 @@ TEST(ImportTitle, ComesFromTheOptionTheSauceRecordOrTheFileName)
         {art + "\x1A" + sauce, std::string("Über {attr 1E}"), "\x9a" "ber {attr 1E}"},
     };
     for (const Case& c : cases) {
-        selfdoc::ImportResult r = selfdoc::import_ansi(bytes_of(c.input), "art/a.ans", c.title);
+        Imported r = imported_art(c.input, "art/a.ans", c.title);
         ASSERT_TRUE(r.ok()) << r.errors[0];
         EXPECT_EQ(build(r).title, c.built);
     }
-    selfdoc::ImportResult r = selfdoc::import_text(bytes_of("x\n"), "t.txt", std::string("€ and " + std::string(80, '=')));
+    Imported r = imported_text("x\n", "t.txt", std::string("€ and " + std::string(80, '=')));
     EXPECT_EQ(r.errors, std::vector<std::string>{"t.txt: --title: '€' (U+20AC) has no CP437 form"});
-    r = selfdoc::import_text(bytes_of("x\n"), "t.txt", std::string("a\tb"));
+    r = imported_text("x\n", "t.txt", std::string("a\tb"));
     EXPECT_EQ(r.errors, std::vector<std::string>{"t.txt: --title: the control character U+0009 cannot stand in a title"});
-    r = selfdoc::import_text(bytes_of("x\n"), "t.txt", std::string(81, '='));
+    r = imported_text("x\n", "t.txt", std::string(81, '='));
     EXPECT_EQ(r.errors, std::vector<std::string>{"t.txt: --title: the title takes 81 cells; at most 80 fit on the status row"});
 }
 
 TEST(ImportAnsi, RefusesCellsWhoseGlyphADocumentCannotHold)
 {
-    selfdoc::ImportResult r = selfdoc::import_ansi(bytes_of("\x1b[2Cok\x01\r\n\x0a\x1b[5C\x02"), "a.ans", std::nullopt);
+    Imported r = imported_art("\x1b[2Cok\x01\r\n\x0a\x1b[5C\x02", "a.ans", std::nullopt);
     EXPECT_EQ(r.errors, (std::vector<std::string>{
                             "a.ans:1:5: the art's cell shows 0x01: the viewer reads this byte as a code, not as its glyph",
                             "a.ans:3:6: the art's cell shows 0x02: the viewer reads this byte as a code, not as its glyph"}));

@@ -75,13 +75,6 @@ ImportKind import_kind(const std::vector<uint8_t>& bytes)
     return ImportKind::text;
 }
 
-void ImportErrors::add(size_t line, size_t column, const std::string& what)
-{
-    list.push_back(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
-}
-
-void ImportErrors::add(const std::string& what) { list.push_back(file + ": " + what); }
-
 std::string refused_byte(uint8_t b)
 {
     switch (b) {
@@ -95,16 +88,16 @@ std::string refused_byte(uint8_t b)
 }
 
 std::string import_title(const std::optional<std::string>& title, const std::string& fallback,
-                         ImportErrors& errors)
+                         const std::string& file, Problems& problems)
 {
     std::string out;
     auto refuse = [&](const std::string& what) {
-        errors.add(title ? "--title: " + what : what + "; give one with --title");
+        problems.add(file, title ? "--title: " + what : what + "; give one with --title");
     };
     if (!title && !fallback.empty()) {
         out = fallback;
     } else {
-        std::string text = title ? *title : errors.file.substr(errors.file.find_last_of('/') + 1);
+        std::string text = title ? *title : file.substr(file.find_last_of('/') + 1);
         for (size_t i = 0; i < text.size();) {
             char32_t c;
             size_t n = utf8_decode(text.data() + i, text.size() - i, &c);
@@ -134,11 +127,11 @@ std::string import_title(const std::optional<std::string>& title, const std::str
     return out;
 }
 
-void finish_import(uint8_t text_attr, const std::string& title, const std::vector<std::string>& lines,
-                   bool final_lf, const std::vector<size_t>& origin, ImportErrors& errors,
-                   ImportResult& result)
+std::string finish_import(uint8_t text_attr, const std::string& title, const std::vector<std::string>& lines,
+                          bool final_lf, const std::vector<size_t>& origin, const std::string& file,
+                          Problems& problems)
 {
-    if (!errors.list.empty()) return;
+    if (!problems.empty()) return "";
     std::string body;
     // The image holds 7 header bytes, title, NUL, body, NUL and a pad byte
     // at most, so title + body can take 65,527 bytes.
@@ -147,14 +140,13 @@ void finish_import(uint8_t text_attr, const std::string& title, const std::vecto
         body += lines[i];
         if (i + 1 < lines.size() || final_lf) body += '\n';
         if (title.size() + body.size() > room) {
-            errors.add(origin[i], 1, "the document passes 65536 bytes here, more than a document image holds");
-            return;
+            problems.add(file, origin[i], 1, "the document passes 65536 bytes here, more than a document image holds");
+            return "";
         }
     }
     std::vector<uint8_t> image = build_image(text_attr, IMPORTED_STATUS_ATTR, IMPORTED_HIGHLIGHT_ATTR, title, body);
-    std::vector<std::string> problems = check_image(image);
-    for (const std::string& p : problems) errors.add("cannot make a sound image: " + p);
-    if (problems.empty()) result.source = dump_source(image);
+    check_image(image, file, problems);
+    return problems.empty() ? dump_source(image) : "";
 }
 
 }  // namespace selfdoc

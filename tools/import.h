@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/problems.h"
+
 namespace selfdoc {
 
 enum class ImportKind { text, ansi };
@@ -15,28 +17,22 @@ enum class ImportKind { text, ansi };
 // sequence (ESC [) or a SAUCE record that calls it ANSI, plain text otherwise.
 ImportKind import_kind(const std::vector<uint8_t>& bytes);
 
-// A document source, or the reasons there is none. Each error is one line,
-// "FILE:LINE:COLUMN: what is wrong" (for ANSI art, the row and column of the
-// art's cell).
-struct ImportResult {
-    std::string source;
-    std::vector<std::string> errors;
-    bool ok() const { return errors.empty(); }
-};
-
-// `file` names the input in messages and gives the default title (its last
-// path component); `title`, when given, is UTF-8 text taken literally.
+// Each importer returns a document source, to be used only while `problems`
+// stays empty; a problem is located as FILE:LINE:COLUMN (for ANSI art, the
+// row and column of the art's cell). `file` names the input in messages and
+// gives the default title (its last path component); `title`, when given,
+// is UTF-8 text taken literally.
 
 // Plain text, UTF-8 or else CP437 bytes: lines wider than 80 cells folded at
 // blanks, CR LF taken as LF; attributes 1F, 70, 70.
-ImportResult import_text(const std::vector<uint8_t>& bytes, const std::string& file,
-                         const std::optional<std::string>& title);
+std::string import_text(const std::vector<uint8_t>& bytes, const std::string& file,
+                        const std::optional<std::string>& title, Problems& problems);
 
 // ANSI art, CP437 bytes with escape sequences, drawn on an 80-column terminal;
 // each row becomes a line that sets its cells' attributes with codes. Text
 // attribute 07, status and highlight 70.
-ImportResult import_ansi(const std::vector<uint8_t>& bytes, const std::string& file,
-                         const std::optional<std::string>& title);
+std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& file,
+                        const std::optional<std::string>& title, Problems& problems);
 
 // ---- shared by the two importers
 
@@ -60,19 +56,10 @@ std::string describe_char(char32_t c);
 // "0x1A".
 std::string hex_byte(uint8_t b);
 
-// Collects errors against one input file.
-struct ImportErrors {
-    std::string file;
-    std::vector<std::string>& list;
-    void add(size_t line, size_t column, const std::string& what);
-    void add(const std::string& what);  // "FILE: what"
-};
-
 // The title's image bytes: `title` (UTF-8) when given, else `fallback`
-// (CP437 bytes, the SAUCE title), else the file's name. Problems go to
-// `errors`.
+// (CP437 bytes, the SAUCE title), else the name of `file`.
 std::string import_title(const std::optional<std::string>& title, const std::string& fallback,
-                         ImportErrors& errors);
+                         const std::string& file, Problems& problems);
 
 // Why byte b cannot stand as a character in a document ("" when it can):
 // the viewer reads 0x00, 0x01, 0x02, 0x09 and 0x0A as the end, a code, a
@@ -82,9 +69,10 @@ std::string refused_byte(uint8_t b);
 // The source for a document made of `title` and body `lines` (image bytes,
 // codes included, each at most 80 cells), joined with LF and ending with LF
 // when `final_lf`. `origin[i]` is the input line of lines[i], for the message
-// when the image would pass its size limit.
-void finish_import(uint8_t text_attr, const std::string& title, const std::vector<std::string>& lines,
-                   bool final_lf, const std::vector<size_t>& origin, ImportErrors& errors,
-                   ImportResult& result);
+// when the image would pass its size limit. Does nothing once `problems`
+// holds any.
+std::string finish_import(uint8_t text_attr, const std::string& title, const std::vector<std::string>& lines,
+                          bool final_lf, const std::vector<size_t>& origin, const std::string& file,
+                          Problems& problems);
 
 }  // namespace selfdoc

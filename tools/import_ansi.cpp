@@ -154,11 +154,9 @@ int push_scrolled_row(int cols, const VTermScreenCell* cells, void* rows)
 
 }  // namespace
 
-ImportResult import_ansi(const std::vector<uint8_t>& bytes, const std::string& file,
-                         const std::optional<std::string>& title)
+std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& file,
+                        const std::optional<std::string>& title, Problems& problems)
 {
-    ImportResult result;
-    ImportErrors errors{file, result.errors};
     Sauce sauce = read_sauce(bytes);
 
     // The art is drawn on a screen as high as the PC's, so that it scrolls
@@ -196,7 +194,7 @@ ImportResult import_ansi(const std::vector<uint8_t>& bytes, const std::string& f
             int b = unicode_to_cp437(u);
             std::string why = b < 0 ? describe_char(u) + " has no CP437 form" : refused_byte(uint8_t(b));
             if (!why.empty()) {
-                errors.add(r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : hex_byte(uint8_t(b)) + ": " + why));
+                problems.add(file, r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : hex_byte(uint8_t(b)) + ": " + why));
                 b = ' ';
             }
             cells.emplace_back(uint8_t(b), cell_attr(screen, cell));
@@ -213,9 +211,8 @@ ImportResult import_ansi(const std::vector<uint8_t>& bytes, const std::string& f
     }
     while (!lines.empty() && lines.back().empty()) lines.pop_back(), origin.pop_back();
 
-    std::string title_bytes = import_title(title, sauce.title, errors);
-    finish_import(ART_DEFAULT_ATTR, title_bytes, lines, true, origin, errors, result);
-    return result;
+    std::string title_bytes = import_title(title, sauce.title, file, problems);
+    return finish_import(ART_DEFAULT_ATTR, title_bytes, lines, true, origin, file, problems);
 }
 
 }  // namespace selfdoc

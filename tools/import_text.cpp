@@ -91,11 +91,9 @@ std::vector<std::string> fold_line(const std::string& line)
 
 }  // namespace
 
-ImportResult import_text(const std::vector<uint8_t>& bytes, const std::string& file,
-                         const std::optional<std::string>& title)
+std::string import_text(const std::vector<uint8_t>& bytes, const std::string& file,
+                        const std::optional<std::string>& title, Problems& problems)
 {
-    ImportResult result;
-    ImportErrors errors{file, result.errors};
     Sauce sauce = read_sauce(bytes);
     size_t begin = 0, end = sauce.content_end;
     if (!sauce.present && end > 0 && bytes[end - 1] == END_OF_FILE_MARK) --end;
@@ -125,7 +123,7 @@ ImportResult import_text(const std::vector<uint8_t>& bytes, const std::string& f
             i += utf8_decode(reinterpret_cast<const char*>(bytes.data()) + i, end - i, &c);
             out = unicode_to_cp437(c);
             if (out < 0) {
-                errors.add(line, column, describe_char(c) + " has no CP437 form");
+                problems.add(file, line, column, describe_char(c) + " has no CP437 form");
                 continue;
             }
         } else {
@@ -133,7 +131,7 @@ ImportResult import_text(const std::vector<uint8_t>& bytes, const std::string& f
         }
         std::string why = b == '\t' ? "" : refused_byte(uint8_t(out));
         if (!why.empty())
-            errors.add(line, column, "byte " + hex_byte(uint8_t(out)) + ": " + why);
+            problems.add(file, line, column, "byte " + hex_byte(uint8_t(out)) + ": " + why);
         else
             lines.back() += char(out);
     }
@@ -146,9 +144,8 @@ ImportResult import_text(const std::vector<uint8_t>& bytes, const std::string& f
             folded.push_back(piece);
             origin.push_back(n + 1);
         }
-    std::string title_bytes = import_title(title, sauce.title, errors);
-    finish_import(TEXT_ATTR, title_bytes, folded, final_lf, origin, errors, result);
-    return result;
+    std::string title_bytes = import_title(title, sauce.title, file, problems);
+    return finish_import(TEXT_ATTR, title_bytes, folded, final_lf, origin, file, problems);
 }
 
 }  // namespace selfdoc

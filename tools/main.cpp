@@ -201,7 +201,7 @@ int cmd_import(const Args& args)
             if (a == "--title") title = value;
             if (a == "--from") from = value;
         } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("import: unknown option '" + a + "'");
+            return usage_error("import: unknown option '" + selfdoc::escaped(a) + "'");
         } else if (input.empty()) {
             input = a;
         } else {
@@ -211,24 +211,24 @@ int cmd_import(const Args& args)
     if (input.empty()) return usage_error("import needs a file: a plain text or ANSI art");
     if (output.empty()) return usage_error("import needs an output file: -o SOURCE.sdoc");
     if (!from.empty() && from != "text" && from != "ansi")
-        return usage_error("--from takes text or ansi, not '" + from + "'");
+        return usage_error("--from takes text or ansi, not '" + selfdoc::escaped(from) + "'");
 
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!selfdoc::read_file(input, bytes, error)) return refuse({error});
+    selfdoc::Problems problems;
+    std::vector<uint8_t> bytes = selfdoc::read_input(input, problems);
+    if (!problems.empty()) return refuse(problems);
     struct stat in_stat, out_stat;
     if (stat(input.c_str(), &in_stat) == 0 && stat(output.c_str(), &out_stat) == 0 &&
-        in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino)
-        return refuse({output + ": is the file being imported; write the source to another file"});
+        in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino) {
+        problems.add(output, "is the file being imported; write the source to another file");
+        return refuse(problems);
+    }
     selfdoc::ImportKind kind = from == "text"   ? selfdoc::ImportKind::text
                                : from == "ansi" ? selfdoc::ImportKind::ansi
                                                 : selfdoc::import_kind(bytes);
-    selfdoc::ImportResult result = kind == selfdoc::ImportKind::ansi ? selfdoc::import_ansi(bytes, input, title)
-                                                                     : selfdoc::import_text(bytes, input, title);
-    if (!result.ok()) return refuse(result.errors);
-    error = selfdoc::write_file_atomic(output, std::vector<uint8_t>(result.source.begin(), result.source.end()));
-    if (!error.empty()) return refuse({error});
-    return 0;
+    std::string source = kind == selfdoc::ImportKind::ansi ? selfdoc::import_ansi(bytes, input, title, problems)
+                                                           : selfdoc::import_text(bytes, input, title, problems);
+    if (problems.empty()) selfdoc::write_outputs({{output, std::vector<uint8_t>(source.begin(), source.end())}}, problems);
+    return problems.empty() ? 0 : refuse(problems);
 }
 
 // ---------------------------------------------------------------- table
