@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ (apart from the
 # gcc build) and runs each for SECONDS seconds, 60 unless given:
-#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: source image viewer
+#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: source image viewer import
 # New inputs go to build-fuzz/corpus/TARGET; the seeds in fuzz/seeds/TARGET
 # are read, never written. A crash stops the script with libFuzzer's report
 # and the input that caused it (crash-* in the current directory).
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(source image viewer)
+[ ${#targets[@]} -gt 0 ] || targets=(source image viewer import)
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 cmake -S . -B build-fuzz -DSELFDOC_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

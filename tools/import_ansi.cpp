@@ -2,6 +2,7 @@
 // each row of cells becomes a body line with attribute codes.
 #include <vterm.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -95,12 +96,21 @@ void set_attr(std::string& line, uint8_t attr)
 }
 
 // libvterm speaks the language of VT100 and xterm; ANSI art was drawn for
-// DOS's ANSI.SYS, which gives two sequences another meaning: ESC[s and ESC[u
-// save and restore the cursor (libvterm takes ESC[s for setting margins,
-// which homes the cursor), and ESC[2J also homes the cursor. So the art goes
-// through libvterm's parser first, and each piece it finds is passed on to
-// the screen as it is, or as the VT100 sequence with ANSI.SYS's effect.
+// DOS's ANSI.SYS, which knows far fewer sequences and gives some of them
+// another meaning: ESC[s and ESC[u save and restore the cursor (libvterm
+// takes ESC[s for setting margins, which homes the cursor), ESC[2J also
+// homes the cursor, and ESC[=7h / ESC[=7l turn the wrap at column 80 on and
+// off. So the art goes through libvterm's parser first, and each piece it
+// finds is passed on to the screen as it is, as the VT100 sequence with
+// ANSI.SYS's effect, or not at all when ANSI.SYS ignores it. (Passing only
+// these also keeps libvterm 0.1 away from its own faults: a repeat, ESC[b,
+// before any character never ends.)
 void send(VTerm* screen_vt, const std::string& s) { vterm_input_write(screen_vt, s.data(), s.size()); }
+
+// The final bytes of the plain sequences ANSI.SYS acts on: cursor up, down,
+// forward, back, position (twice), erase display, erase line, colours, save,
+// restore.
+const char ANSI_SYS_COMMANDS[] = "ABCDHfJKmsu";
 
 // The parser hands over all the text left; this takes it up to the next
 // control byte, as libvterm's own screen does.
@@ -114,32 +124,34 @@ int relay_text(const char* bytes, size_t len, void* screen_vt)
 
 int relay_control(unsigned char c, void* screen_vt)
 {
-    send(static_cast<VTerm*>(screen_vt), std::string(1, char(c)));
+    if (is_console_control(c)) send(static_cast<VTerm*>(screen_vt), std::string(1, char(c)));
     return 1;
 }
 
-int relay_escape(const char* bytes, size_t len, void* screen_vt)
-{
-    send(static_cast<VTerm*>(screen_vt), "\x1b" + std::string(bytes, len));
-    return 1;
-}
+// ESC followed by anything but '[' means nothing to ANSI.SYS.
+int relay_escape(const char*, size_t, void*) { return 1; }
 
 int relay_csi(const char* leader, const long args[], int argc, const char* intermed, char command, void* screen_vt)
 {
     VTerm* vt = static_cast<VTerm*>(screen_vt);
-    bool plain = (!leader || !*leader) && (!intermed || !*intermed);
-    if (plain && (command == 's' || command == 'u')) {
+    std::string lead = leader ? leader : "";
+    if (intermed && *intermed) return 1;
+    if ((lead == "=" || lead == "?") && argc == 1 && CSI_ARG(args[0]) == 7 && (command == 'h' || command == 'l')) {
+        send(vt, std::string("\x1b[?7") + command);
+        return 1;
+    }
+    if (!lead.empty() || !std::strchr(ANSI_SYS_COMMANDS, command)) return 1;
+    if (command == 's' || command == 'u') {
         send(vt, command == 's' ? "\x1b" "7" : "\x1b" "8");
         return 1;
     }
-    std::string s = std::string("\x1b[") + (leader ? leader : "");
+    std::string s = "\x1b[";
     for (int i = 0; i < argc; ++i) {
         if (i > 0) s += CSI_ARG_HAS_MORE(args[i - 1]) ? ':' : ';';
         if (!CSI_ARG_IS_MISSING(args[i])) s += std::to_string(CSI_ARG(args[i]));
     }
-    s += std::string(intermed ? intermed : "") + command;
-    send(vt, s);
-    if (plain && command == 'J' && argc == 1 && CSI_ARG(args[0]) == 2) send(vt, "\x1b[H");
+    send(vt, s + command);
+    if (command == 'J' && argc == 1 && CSI_ARG(args[0]) == 2) send(vt, "\x1b[H");
     return 1;
 }
 
