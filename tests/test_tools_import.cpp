@@ -180,6 +180,17 @@ TEST(ImportAnsi, RefusesCellsWhoseGlyphADocumentCannotHold)
                             "a.ans:3:6: the art's cell shows 0x02: the viewer reads this byte as a code, not as its glyph"}));
 }
 
+TEST(ImportAnsi, RefusesAnEscapeSequenceWithMoreThan16Parameters)
+{
+    Imported fits = imported_art("ab\x1b[" + std::string(15, ';') + "1m", "a.ans", std::nullopt);
+    EXPECT_TRUE(fits.ok());
+    for (char separator : {';', ':'}) {
+        Imported r = imported_art("ab\x1b[" + std::string(40, separator) + "u", "a.ans", std::nullopt);
+        EXPECT_EQ(r.errors, std::vector<std::string>{
+                                "a.ans: offset 2: an escape sequence with more than 16 parameters, which no ANSI art needs"});
+    }
+}
+
 TEST(ImportKind, IsToldByTheContent)
 {
     std::string sauce_of_kind = "SAUCE00" + std::string(87, ' ') + "\x01";

@@ -39,6 +39,28 @@ std::string art_as_utf8(const std::vector<uint8_t>& bytes, size_t end)
     return out;
 }
 
+// libvterm 0.1 writes past its own array when an ESC [ sequence has more
+// than 16 parameters, so such a file is refused before libvterm sees it.
+// This only counts the separators (';' and ':') of each sequence's
+// parameter bytes (0x30-0x3F); control bytes inside a sequence do not end it.
+constexpr int MOST_PARAMETERS = 16;
+
+size_t overlong_sequence(const std::vector<uint8_t>& bytes, size_t end)
+{
+    for (size_t i = 0; i + 1 < end; ++i) {
+        if (bytes[i] != 0x1B || bytes[i + 1] != '[') continue;
+        int separators = 0;
+        for (size_t k = i + 2; k < end; ++k) {
+            uint8_t b = bytes[k];
+            if (b == 0x1B) break;
+            if (b < 0x20) continue;
+            if (b < 0x30 || b > 0x3F) break;
+            if ((b == ';' || b == ':') && ++separators >= MOST_PARAMETERS) return i;
+        }
+    }
+    return end;
+}
+
 // The PC's 16 colours as a VGA shows them, for colours given as RGB.
 const uint8_t PC_RGB[16][3] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
@@ -185,7 +207,16 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
     std::unique_ptr<VTerm, void (*)(VTerm*)> relay(vterm_new(SCREEN_ROWS, SCREEN_COLS), vterm_free);
     vterm_set_utf8(relay.get(), 1);
     vterm_parser_set_callbacks(relay.get(), &ANSI_SYS_RELAY, vt.get());
-    std::string text = art_as_utf8(bytes, sauce.content_end);
+    size_t art_end = sauce.content_end;
+    for (size_t i = 0; i < art_end; ++i)
+        if (bytes[i] == END_OF_FILE_MARK) art_end = i;
+    size_t overlong = overlong_sequence(bytes, art_end);
+    if (overlong < art_end) {
+        problems.add(file, "offset " + std::to_string(overlong) +
+                               ": an escape sequence with more than 16 parameters, which no ANSI art needs");
+        return "";
+    }
+    std::string text = art_as_utf8(bytes, art_end);
     vterm_input_write(relay.get(), text.data(), text.size());
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         Row row(SCREEN_COLS);
