@@ -184,8 +184,8 @@ TEST(ImportAnsi, RefusesAnEscapeSequenceWithMoreThan16Parameters)
 {
     Imported fits = imported_art("ab\x1b[" + std::string(15, ';') + "1m", "a.ans", std::nullopt);
     EXPECT_TRUE(fits.ok());
-    for (char separator : {';', ':'}) {
-        Imported r = imported_art("ab\x1b[" + std::string(40, separator) + "u", "a.ans", std::nullopt);
+    for (std::string start : {"\x1b[;", "\x1b[:", "\x1b\xb1[\r\n;"}) {
+        Imported r = imported_art("ab" + start + std::string(40, ';') + "u", "a.ans", std::nullopt);
         EXPECT_EQ(r.errors, std::vector<std::string>{
                                 "a.ans: offset 2: an escape sequence with more than 16 parameters, which no ANSI art needs"});
     }

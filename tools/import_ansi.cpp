@@ -39,22 +39,21 @@ std::string art_as_utf8(const std::vector<uint8_t>& bytes, size_t end)
     return out;
 }
 
-// libvterm 0.1 writes past its own array when an ESC [ sequence has more
+// libvterm 0.1 writes past its own array when an escape sequence has more
 // than 16 parameters, so such a file is refused before libvterm sees it.
-// This only counts the separators (';' and ':') of each sequence's
-// parameter bytes (0x30-0x3F); control bytes inside a sequence do not end it.
+// This only counts the parameter separators (';' and ':') from an ESC to
+// the next final byte (0x40-0x7E other than '['), whatever lies between, so
+// that no sequence libvterm could read as one slips through.
 constexpr int MOST_PARAMETERS = 16;
 
 size_t overlong_sequence(const std::vector<uint8_t>& bytes, size_t end)
 {
-    for (size_t i = 0; i + 1 < end; ++i) {
-        if (bytes[i] != 0x1B || bytes[i + 1] != '[') continue;
+    for (size_t i = 0; i < end; ++i) {
+        if (bytes[i] != 0x1B) continue;
         int separators = 0;
-        for (size_t k = i + 2; k < end; ++k) {
+        for (size_t k = i + 1; k < end && bytes[k] != 0x1B; ++k) {
             uint8_t b = bytes[k];
-            if (b == 0x1B) break;
-            if (b < 0x20) continue;
-            if (b < 0x30 || b > 0x3F) break;
+            if (b >= 0x40 && b <= 0x7E && b != '[') break;
             if ((b == ';' || b == ':') && ++separators >= MOST_PARAMETERS) return i;
         }
     }
