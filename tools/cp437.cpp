@@ -1,4 +1,5 @@
 #include "tools/cp437.h"
+#include <cstdio>
 
 const char32_t CP437_TO_UNICODE[256] = {
     // 0x00-0x1F: blank, then the PC's graphic glyphs
@@ -117,4 +118,14 @@ void utf8_append(std::string& out, char32_t c)
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::string describe(char32_t c)
+{
+    char s[16];
+    std::snprintf(s, sizeof s, "U+%04X", static_cast<unsigned>(c));
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return std::string("the control character ") + s;
+    std::string out = "'";
+    utf8_append(out, c);
+    return out + "' (" + s + ")";
 }

@@ -22,3 +22,7 @@ size_t utf8_decode(const char* s, size_t n, char32_t* out);
 
 // Appends c to out as UTF-8.
 void utf8_append(std::string& out, char32_t c);
+
+// A character as an error message names it: 'é' (U+00E9), or "the control
+// character U+001B" for one that must not reach the terminal raw.
+std::string describe(char32_t c);

@@ -24,16 +24,6 @@ constexpr uint8_t IMPORTED_STATUS_ATTR = 0x70, IMPORTED_HIGHLIGHT_ATTR = 0x70;
 
 }  // namespace
 
-std::string describe_char(char32_t c)
-{
-    char s[16];
-    std::snprintf(s, sizeof s, "U+%04X", static_cast<unsigned>(c));
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return std::string("the control character ") + s;
-    std::string out = "'";
-    utf8_append(out, c);
-    return out + "' (" + s + ")";
-}
-
 std::string hex_byte(uint8_t b)
 {
     char s[8];
@@ -108,7 +98,7 @@ std::string import_title(const std::optional<std::string>& title, const std::str
             i += n;
             int b = c < 0x80 ? int(c) : unicode_to_cp437(c);
             if (c < 0x20 || b < 0) {
-                refuse((title ? "" : "the file's name: ") + describe_char(c) +
+                refuse((title ? "" : "the file's name: ") + describe(c) +
                        (c < 0x20 ? " cannot stand in a title" : " has no CP437 form"));
                 return "";
             }

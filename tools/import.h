@@ -50,8 +50,6 @@ struct Sauce {
 };
 Sauce read_sauce(const std::vector<uint8_t>& bytes);
 
-// "'€' (U+20AC)", as messages name a character.
-std::string describe_char(char32_t c);
 
 // "0x1A".
 std::string hex_byte(uint8_t b);

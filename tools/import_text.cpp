@@ -123,7 +123,7 @@ std::string import_text(const std::vector<uint8_t>& bytes, const std::string& fi
             i += utf8_decode(reinterpret_cast<const char*>(bytes.data()) + i, end - i, &c);
             out = unicode_to_cp437(c);
             if (out < 0) {
-                problems.add(file, line, column, describe_char(c) + " has no CP437 form");
+                problems.add(file, line, column, describe(c) + " has no CP437 form");
                 continue;
             }
         } else {

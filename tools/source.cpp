@@ -25,16 +25,6 @@ std::string hex_byte(unsigned v)
     return s;
 }
 
-std::string describe(char32_t c)
-{
-    char s[16];
-    std::snprintf(s, sizeof s, "U+%04X", static_cast<unsigned>(c));
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return std::string("the control character ") + s;
-    std::string out = "'";
-    utf8_append(out, c);
-    return out + "' (" + s + ")";
-}
-
 int hex_digit(char32_t c)
 {
     if (c >= '0' && c <= '9') return int(c - '0');
