@@ -43,45 +43,58 @@ int refuse(const selfdoc::Problems& problems)
     return EXIT_REFUSED;
 }
 
-// ---------------------------------------------------------------- build
+// ---------------------------------------------------------------- options
 
-struct BuildOptions {
-    std::string input;   // a source or an image
-    std::string output;  // -o: the image to write
-    std::string exe;     // --exe: the DOS program to write
+// One option that takes a value; it may be given once.
+struct Option {
+    const char* name;
+    std::optional<std::string>* value;
 };
+
+// Reads a command's options and its one input file. Returns the usage error,
+// or nothing when the command line is well formed.
+std::optional<std::string> read_args(const std::string& command, const Args& args,
+                                     std::initializer_list<Option> options, std::string& input)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const Option* option = nullptr;
+        for (const Option& o : options)
+            if (a == o.name) option = &o;
+        if (option) {
+            if (i + 1 == args.size()) return a + " needs a value";
+            if (*option->value) return command + ": " + a + " is given twice";
+            *option->value = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            return command + ": unknown option '" + selfdoc::escaped(a) + "'";
+        } else if (input.empty()) {
+            input = a;
+        } else {
+            return command + " takes one input file";
+        }
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- build
 
 int cmd_build(const Args& args)
 {
-    BuildOptions opt;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-o" || a == "--exe") {
-            std::string& target = a == "-o" ? opt.output : opt.exe;
-            if (i + 1 == args.size()) return usage_error(a + " needs a file name");
-            if (!target.empty()) return usage_error(a + " is given twice");
-            target = args[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("build: unknown option '" + selfdoc::escaped(a) + "'");
-        } else if (opt.input.empty()) {
-            opt.input = a;
-        } else {
-            return usage_error("build takes one input file");
-        }
-    }
-    if (opt.input.empty()) return usage_error("build needs a source file");
-    if (opt.output.empty() && opt.exe.empty())
+    std::string input;
+    std::optional<std::string> output, exe;  // the image, the DOS program
+    if (auto error = read_args("build", args, {{"-o", &output}, {"--exe", &exe}}, input)) return usage_error(*error);
+    if (input.empty()) return usage_error("build needs a source file");
+    if (!output && !exe)
         return usage_error("build needs an output file: -o IMAGE or --exe PROGRAM.EXE");
 
     selfdoc::Problems problems;
-    std::vector<uint8_t> image = selfdoc::load_document(opt.input, problems);
+    std::vector<uint8_t> image = selfdoc::load_document(input, problems);
     if (!problems.empty()) return refuse(problems);
     // Both outputs are made before anything is written: a document too
     // large for the program leaves no image behind either.
     std::vector<selfdoc::Output> outputs;
-    if (!opt.output.empty()) outputs.push_back({opt.output, image});
-    if (!opt.exe.empty())
-        outputs.push_back({opt.exe, selfdoc::build_exe(selfdoc::dos_viewer_binary(), image, opt.input, problems)});
+    if (output) outputs.push_back({*output, image});
+    if (exe) outputs.push_back({*exe, selfdoc::build_exe(selfdoc::dos_viewer_binary(), image, input, problems)});
     if (problems.empty()) selfdoc::write_outputs(outputs, problems);
     return problems.empty() ? 0 : refuse(problems);
 }
@@ -120,26 +133,14 @@ int cmd_view(const Args& args)
 // Draws the page the viewer shows after the keys as a PNG.
 int cmd_render(const Args& args)
 {
-    std::string input, output, keys_text;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-o" || a == "--keys") {
-            std::string& value = a == "-o" ? output : keys_text;
-            if (i + 1 == args.size()) return usage_error(a + " needs a value");
-            if (!value.empty()) return usage_error(a + " is given twice");
-            value = args[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("render: unknown option '" + selfdoc::escaped(a) + "'");
-        } else if (input.empty()) {
-            input = a;
-        } else {
-            return usage_error("render takes one document file");
-        }
-    }
+    std::string input;
+    std::optional<std::string> output, keys_text;
+    if (auto error = read_args("render", args, {{"-o", &output}, {"--keys", &keys_text}}, input))
+        return usage_error(*error);
     if (input.empty()) return usage_error("render needs a document file");
-    if (output.empty()) return usage_error("render needs an output file: -o PAGE.png");
+    if (!output) return usage_error("render needs an output file: -o PAGE.png");
     selfdoc::Problems problems;
-    std::vector<vpc::Key> keys = selfdoc::parse_keys(keys_text, problems);
+    std::vector<vpc::Key> keys = selfdoc::parse_keys(keys_text.value_or(""), problems);
     if (!problems.empty()) return usage_error(problems.lines[0]);
 
     std::vector<uint8_t> image = selfdoc::load_document(input, problems);
@@ -147,7 +148,7 @@ int cmd_render(const Args& args)
     vpc::Cells cells = selfdoc::screen_after_keys(image, keys, input, problems);
     if (!problems.empty()) return refuse(problems);
     std::vector<uint8_t> png = selfdoc::screen_png(cells, problems);
-    if (problems.empty()) selfdoc::write_outputs({{output, png}}, problems);
+    if (problems.empty()) selfdoc::write_outputs({{*output, png}}, problems);
     return problems.empty() ? 0 : refuse(problems);
 }
 
@@ -156,23 +157,11 @@ int cmd_render(const Args& args)
 // Writes the whole document as one self-contained web page.
 int cmd_html(const Args& args)
 {
-    std::string input, output;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-o") {
-            if (i + 1 == args.size()) return usage_error("-o needs a file name");
-            if (!output.empty()) return usage_error("-o is given twice");
-            output = args[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("html: unknown option '" + selfdoc::escaped(a) + "'");
-        } else if (input.empty()) {
-            input = a;
-        } else {
-            return usage_error("html takes one document file");
-        }
-    }
+    std::string input;
+    std::optional<std::string> output;
+    if (auto error = read_args("html", args, {{"-o", &output}}, input)) return usage_error(*error);
     if (input.empty()) return usage_error("html needs a document file");
-    if (output.empty()) return usage_error("html needs an output file: -o PAGE.html");
+    if (!output) return usage_error("html needs an output file: -o PAGE.html");
 
     selfdoc::Problems problems;
     std::vector<uint8_t> image = selfdoc::load_document(input, problems);
@@ -180,7 +169,7 @@ int cmd_html(const Args& args)
     selfdoc::DocumentCells cells = selfdoc::document_cells(image, input, problems);
     if (!problems.empty()) return refuse(problems);
     std::string page = selfdoc::document_html(cells);
-    selfdoc::write_outputs({{output, std::vector<uint8_t>(page.begin(), page.end())}}, problems);
+    selfdoc::write_outputs({{*output, std::vector<uint8_t>(page.begin(), page.end())}}, problems);
     return problems.empty() ? 0 : refuse(problems);
 }
 
@@ -188,38 +177,22 @@ int cmd_html(const Args& args)
 
 int cmd_import(const Args& args)
 {
-    std::string input, output, from;
-    std::optional<std::string> title;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-o" || a == "--title" || a == "--from") {
-            if (i + 1 == args.size()) return usage_error(a + " needs a value");
-            const std::string& value = args[++i];
-            if ((a == "-o" && !output.empty()) || (a == "--title" && title) || (a == "--from" && !from.empty()))
-                return usage_error("import: " + a + " is given twice");
-            if (a == "-o") output = value;
-            if (a == "--title") title = value;
-            if (a == "--from") from = value;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usage_error("import: unknown option '" + selfdoc::escaped(a) + "'");
-        } else if (input.empty()) {
-            input = a;
-        } else {
-            return usage_error("import takes one input file");
-        }
-    }
+    std::string input;
+    std::optional<std::string> output, title, from;
+    if (auto error = read_args("import", args, {{"-o", &output}, {"--title", &title}, {"--from", &from}}, input))
+        return usage_error(*error);
     if (input.empty()) return usage_error("import needs a file: a plain text or ANSI art");
-    if (output.empty()) return usage_error("import needs an output file: -o SOURCE.sdoc");
-    if (!from.empty() && from != "text" && from != "ansi")
-        return usage_error("--from takes text or ansi, not '" + selfdoc::escaped(from) + "'");
+    if (!output) return usage_error("import needs an output file: -o SOURCE.sdoc");
+    if (from && from != "text" && from != "ansi")
+        return usage_error("--from takes text or ansi, not '" + selfdoc::escaped(*from) + "'");
 
     selfdoc::Problems problems;
     std::vector<uint8_t> bytes = selfdoc::read_input(input, problems);
     if (!problems.empty()) return refuse(problems);
     struct stat in_stat, out_stat;
-    if (stat(input.c_str(), &in_stat) == 0 && stat(output.c_str(), &out_stat) == 0 &&
+    if (stat(input.c_str(), &in_stat) == 0 && stat(output->c_str(), &out_stat) == 0 &&
         in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino) {
-        problems.add(output, "is the file being imported; write the source to another file");
+        problems.add(*output, "is the file being imported; write the source to another file");
         return refuse(problems);
     }
     selfdoc::ImportKind kind = from == "text"   ? selfdoc::ImportKind::text
@@ -227,7 +200,7 @@ int cmd_import(const Args& args)
                                                 : selfdoc::import_kind(bytes);
     std::string source = kind == selfdoc::ImportKind::ansi ? selfdoc::import_ansi(bytes, input, title, problems)
                                                            : selfdoc::import_text(bytes, input, title, problems);
-    if (problems.empty()) selfdoc::write_outputs({{output, std::vector<uint8_t>(source.begin(), source.end())}}, problems);
+    if (problems.empty()) selfdoc::write_outputs({{*output, std::vector<uint8_t>(source.begin(), source.end())}}, problems);
     return problems.empty() ? 0 : refuse(problems);
 }
 
