@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -16,12 +19,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "document/image_format.h"
 #include "platform/term/colours.h"
 #include "platform/term/terminal.h"
 #include "tools/cp437.h"
+
+extern char** environ;
 
 namespace {
 
@@ -57,6 +64,7 @@ std::string user_cursor_restore;
 
 std::string terminal_type;   // the terminal description curses uses
 bool has_alternate_screen;
+bool moves_down_by_line_feed;  // the terminal's cursor down (cud1) is a line feed
 std::string clear_sequence;  // clears the screen and puts the cursor top left
 
 const char* capability(const char* name)
@@ -106,6 +114,7 @@ void check_terminal()
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
         refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' is unknown", type);
     bool can_move = capability("cup") != nullptr;
+    moves_down_by_line_feed = capability("cud1") && std::strcmp(capability("cud1"), "\n") == 0;
     has_alternate_screen = capability("smcup") != nullptr;
     if (capability("clear")) clear_sequence = without_padding(capability("clear"));
     terminal_type = type;
@@ -132,6 +141,85 @@ void check_terminal()
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
         (size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS))
         refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal is %dx%d; 80x25 are needed", size.ws_col, size.ws_row);
+}
+
+// ---- the description curses works with -----------------------------------
+
+// Curses never moves the cursor down with a line feed, which is how most
+// terminals describe that move (cud1), since a terminal driver may turn it
+// into CR LF; it reaches the next row with a carriage return and a row
+// address instead (5-6 bytes where CR LF takes 2), about 90 bytes more on
+// each new page. In curses' own terminal modes the driver sends a line feed
+// as it is (ONLCR is off), so the viewer works with a copy of the terminal's
+// description whose cursor down is that line feed after a delay of 0 ms,
+// which curses takes and which sends the line feed alone. tic, the terminfo
+// compiler that comes with curses, builds it in a directory of its own for
+// as long as curses reads it. Without tic the description is used as it is.
+const char COPY_NAME[] = "selfdoc-lf";
+
+// A name that can stand in a terminfo source as it is.
+bool is_plain_name(const std::string& name)
+{
+    for (char c : name)
+        if (!std::isalnum((unsigned char)c) && !std::strchr("._+-", c)) return false;
+    return !name.empty();
+}
+
+bool run_quietly(const char* program, char* const argv[])
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int failed = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The copy's directory, or "" when it could not be built.
+std::string build_line_feed_copy()
+{
+    namespace fs = std::filesystem;
+    if (!moves_down_by_line_feed || !is_plain_name(terminal_type)) return "";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/selfdoc-terminfo-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return "";
+    fs::path source = fs::path(pattern) / "source";
+    std::ofstream(source) << COPY_NAME << "|" << terminal_type << " moving down with line feeds,\n"
+                          << "\tcud1=$<0>\\n, use=" << terminal_type << ",\n";
+    std::string out = pattern, in = source.string();
+    char tic[] = "tic", x[] = "-x", o[] = "-o";
+    char* argv[] = {tic, x, o, out.data(), in.data(), nullptr};
+    if (run_quietly(tic, argv)) return pattern;
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+    return "";
+}
+
+// Starts curses on the copy of the description where there is one, else
+// on the description itself.
+SCREEN* start_curses()
+{
+    std::string copy = build_line_feed_copy();
+    if (!copy.empty()) {
+        const char* was = std::getenv("TERMINFO");
+        std::string saved = was ? was : "";
+        setenv("TERMINFO", copy.c_str(), 1);
+        SCREEN* screen = newterm(COPY_NAME, stdout, stdin);
+        if (was) setenv("TERMINFO", saved.c_str(), 1);
+        else unsetenv("TERMINFO");
+        std::error_code ignored;
+        std::filesystem::remove_all(copy, ignored);
+        if (screen) return screen;
+    }
+    return newterm(terminal_type.c_str(), stdout, stdin);
 }
 
 // The glyphs are Unicode; a locale without UTF-8 falls back to C.UTF-8.
@@ -359,15 +447,17 @@ void terminal_start()
     set_escdelay(ESCAPE_DELAY_MS);
     std::fputs(user_cursor_save.c_str(), stdout);
     std::fflush(stdout);
-    if (newterm(terminal_type.c_str(), stdout, stdin) == nullptr)
+    if (start_curses() == nullptr)
         refuse(EXIT_NOT_A_TERMINAL, "cannot start the terminal screen");
     started = true;
     // Raw input so that Ctrl+Q and Ctrl+S reach the search field instead of
-    // the terminal's flow control, but Ctrl+C still interrupts.
+    // the terminal's flow control, but Ctrl+C still interrupts. A line feed
+    // goes out as it is (curses sets that too): it moves the cursor down.
     raw();
     termios modes{};
     if (tcgetattr(STDIN_FILENO, &modes) == 0) {
         modes.c_lflag |= ISIG;
+        modes.c_oflag &= ~ONLCR;
         tcsetattr(STDIN_FILENO, TCSANOW, &modes);
         def_prog_mode();
     }

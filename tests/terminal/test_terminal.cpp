@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "document/image_format.h"
 #include "tmux_pane.h"
 #include "tools/image.h"
 
@@ -91,6 +92,7 @@ struct RunOptions {
     int width = 80;
     int height = 25;
     bool stand_in_lp = false;  // an lp on PATH that records what it is given
+    bool tic = true;           // curses' terminfo compiler on PATH, as curses installs it
     std::string redirection;   // added to the program's command line
     std::string term = "tmux-256color";
 };
@@ -111,6 +113,8 @@ public:
             lp.close();
             fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
         }
+        std::string tic = run_command("command -v tic");
+        if (options.tic && !tic.empty()) fs::create_symlink(tic.substr(0, tic.find('\n')), dir_ / "bin" / "tic");
         std::string command = "/usr/bin/env PATH=" + shell_quote((dir_ / "bin").string()) +
                               " TERM=" + shell_quote(options.term) + " LANG=C.UTF-8 LC_ALL= " + shell_quote(program);
         for (const std::string& a : args) command += " " + shell_quote(a);
@@ -400,9 +404,10 @@ TEST_F(TerminalViewer, DamagedDocumentIsRefusedOnPlainOutput)
 
 // ---- keys ------------------------------------------------------------------------
 
+// With tic on PATH curses works with a copy of the terminal's description,
+// without it with the description as it is: the page moves the same.
 TEST_F(TerminalViewer, ScrollingKeysMoveThePage)
 {
-    auto run = start();
     struct Step {
         const char* key;
         int top_line;
@@ -412,12 +417,18 @@ TEST_F(TerminalViewer, ScrollingKeysMoveThePage)
         {"Down", 1}, {"Down", 2}, {"Up", 1},    {"NPage", 25}, {"PPage", 1}, {"S-Down", 25},
         {"S-Up", 1}, {"End", 37}, {"Down", 37}, {"Home", 0},   {"Up", 0},
     };
-    for (const Step& s : steps) {
-        run->pane->keys({s.key});
-        EXPECT_TRUE(run->wait_for_row(0, line_label(s.top_line)))
-            << "after " << s.key << " row 0 is: " << run->row(0);
-        EXPECT_TRUE(run->wait_for_row(1, line_label(s.top_line + 1)))
-            << "after " << s.key << " row 1 is: " << run->row(1);
+    for (bool tic : {true, false}) {
+        RunOptions options;
+        options.tic = tic;
+        auto run = start(options);
+        const char* how = tic ? "with tic" : "without tic";
+        for (const Step& s : steps) {
+            run->pane->keys({s.key});
+            EXPECT_TRUE(run->wait_for_row(0, line_label(s.top_line)))
+                << how << ", after " << s.key << " row 0 is: " << run->row(0);
+            EXPECT_TRUE(run->wait_for_row(1, line_label(s.top_line + 1)))
+                << how << ", after " << s.key << " row 1 is: " << run->row(1);
+        }
     }
 }
 
@@ -592,6 +603,57 @@ TEST_F(TerminalViewer, DownAndUpSendOnlyTheNewRowAndOnlyOnce)
             run->pane->keys({"Escape"});
             ASSERT_TRUE(run->wait_for_row(24, TITLE)) << where;
         }
+    }
+}
+
+// What the terminal receives for PgDn and PgUp when the whole page changes:
+// each new row's text once, the cursor addressed once for the first row,
+// and every further row reached with CR LF. A row starts with its page (a
+// capital) and its row (a small letter), and its letters after that differ
+// from those of the same row on the other page in each column, so hardly
+// any of a row can be kept; rows have the same length on each page, so no
+// row's end needs clearing.
+TEST_F(TerminalViewer, PageKeysSendEachRowOnceWithALineEndBetween)
+{
+    const int pages = 2;
+    auto row_text = [](int page, int row) {
+        std::string text = {(char)('A' + page), (char)('a' + row)};
+        for (int c = 2; c < 50 + row; ++c) text += (char)('a' + (c * 7 + row * 3 + page) % 26);
+        return text;
+    };
+    std::string body;
+    for (int p = 0; p < pages; ++p)
+        for (int r = 0; r < PAGE_ROWS; ++r) body += row_text(p, r) + "\n";
+    FixtureImage pages_image(selfdoc::build_image(TEXT_ATTR, STATUS_ATTR, HIGHLIGHT_ATTR, TITLE, body));
+    RunOptions options;
+    options.term = "screen-256color";
+    auto run = std::make_unique<ViewerRun>(FIXTURE_VIEWER, std::vector<std::string>{pages_image.path()}, options);
+    ASSERT_TRUE(run->wait_for_row(PAGE_ROWS - 1, row_text(0, PAGE_ROWS - 1))) << run->row(PAGE_ROWS - 1);
+    std::string output = run->path("output").string();
+    run->pane->tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(output)));
+    struct Step {
+        const char* key;
+        int page;
+    };
+    const Step steps[] = {{"NPage", 1}, {"PPage", 0}};
+    for (const Step& step : steps) {
+        size_t from = read_file(output).size();
+        run->pane->keys({step.key});
+        std::string last_row = row_text(step.page, PAGE_ROWS - 1), sent;
+        ASSERT_TRUE(run->pane->wait_until([&] {
+            sent = read_file(output);
+            return sent.find(last_row, from) != std::string::npos;
+        })) << step.key;
+        sent = sent.substr(from, sent.find(last_row, from) + last_row.size() - from);
+        size_t text = 0;
+        for (int r = 0; r < PAGE_ROWS; ++r) {
+            std::string row = row_text(step.page, r);
+            text += row.size();
+            EXPECT_NE(sent.find(row), std::string::npos) << step.key << ": row " << r << " was not sent";
+            EXPECT_EQ(sent.find(row), sent.rfind(row)) << step.key << ": row " << r << " went twice";
+        }
+        size_t budget = text + std::string("\x1b[1;1H").size() + (PAGE_ROWS - 1) * std::string("\r\n").size();
+        EXPECT_LE(sent.size(), budget) << step.key << ": " << sent.size() - text << " bytes besides the text";
     }
 }
 
