@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/grouped.h"
 #include "platform/key_codes.h"
 #include "tests/simulator.h"
 #include "tests/selfdoc_cli.h"
@@ -86,17 +87,6 @@ struct Table {
         }
     }
 };
-
-// 67734 as "67,734".
-std::string grouped(uint64_t n)
-{
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
 
 std::string fixed(double value, int decimals)
 {

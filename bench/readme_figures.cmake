@@ -1,9 +1,11 @@
-# Runs the bench and compares the table it prints with the copy in
-# README.md between the figure markers. With -DUPDATE=ON it writes the
-# bench's table into README.md instead.
-#   cmake -DBENCH="program;arguments" -DREADME=README.md [-DUPDATE=ON] -P readme_figures.cmake
-set(BEGIN_MARKER "<!-- figures from the bench: begin -->\n")
-set(END_MARKER "<!-- figures from the bench: end -->\n")
+# Runs a bench and compares the table it prints with the copy in
+# README.md between its figure markers ("<!-- MARKER: begin -->" and
+# "<!-- MARKER: end -->"). With -DUPDATE=ON it writes the bench's table into
+# README.md instead.
+#   cmake -DBENCH="program;arguments" -DREADME=README.md -DMARKER="figures from the bench"
+#         [-DUPDATE=ON] -P readme_figures.cmake
+set(BEGIN_MARKER "<!-- ${MARKER}: begin -->\n")
+set(END_MARKER "<!-- ${MARKER}: end -->\n")
 
 execute_process(COMMAND ${BENCH} OUTPUT_VARIABLE table RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -30,6 +32,6 @@ elseif(UPDATE)
   message(STATUS "README.md's figures updated from the bench")
 else()
   message("README.md has:\n${copy}\nThe bench prints:\n${table}")
-  message(FATAL_ERROR "README.md's figures differ from the bench's; the target update_readme_figures "
+  message(FATAL_ERROR "README.md's ${MARKER} differ from the bench's; the target update_readme_figures "
     "copies the bench's table into README.md.")
 endif()

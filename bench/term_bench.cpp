@@ -1,10 +1,11 @@
 // Bytes the terminal viewer sends per key, next to `less` showing the same
 // text in the same tmux pane (80x25, TERM=screen-256color): start-up, then
-// Down, Up, PgDn, PgUp, End and Home in turn. Also the viewer's CPU time
-// while it waits for a key.
+// Down, Up, PgDn, PgUp, End and Home in turn. Also each program's CPU time
+// while it waits for a key. Printed as the table in README.md.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/grouped.h"
 #include "document/image_format.h"
 #include "tests/terminal/tmux_pane.h"
 #include "tools/cp437.h"
@@ -165,47 +167,48 @@ Run measure(const std::string& command)
     return run;
 }
 
-// `coloured`: less -R on the text with the viewer's own colours, when measured.
-void report(const char* text, const Run& port, const Run* less, const Run* coloured)
+// The figures as the markdown table that README.md holds between its
+// terminal figure markers (a test compares the two): one column per program
+// and text, `less` columns left empty when less is not installed.
+void print_table(const std::vector<const Run*>& columns)
 {
-    std::printf("\nBytes per key, %s (tmux 80x25, TERM=screen-256color)\n", text);
-    std::printf("%-10s %10s", "key", "this port");
-    if (less) std::printf(" %10s", "less");
-    if (coloured) std::printf(" %14s", "less, colours");
-    std::printf("\n");
-    for (int k = 0; k < MEASURES; ++k) {
-        std::printf("%-10s %10ld", KEY_LABELS[k], port.bytes[k]);
-        if (less) std::printf(" %10ld", less->bytes[k]);
-        if (coloured) std::printf(" %14ld", coloured->bytes[k]);
+    std::printf("| Key | 61 lines: viewer | `less` | introduction: viewer | `less` | `less -R`, colours |\n"
+                "|---|---|---|---|---|---|\n");
+    for (int k = 0; k <= MEASURES; ++k) {
+        std::printf("| %s |", k < MEASURES ? KEY_LABELS[k] : "CPU clock ticks in a second of waiting");
+        for (const Run* run : columns) {
+            if (run) std::printf(" %s |", grouped((uint64_t)(k < MEASURES ? run->bytes[k] : run->idle_ticks)).c_str());
+            else std::printf(" |");
+        }
         std::printf("\n");
     }
-    std::printf("%-10s %10ld\n", "idle CPU", port.idle_ticks);
 }
 
 // The document's lines as the viewer shows them, with their colours as SGR
 // sequences (tmux's capture of each row), for less -R: the viewer moves down
 // a line at a time and the top row is taken, then the rows of the last page.
-std::string coloured_text(const std::string& viewer)
+// The viewer has one line more than the text has line ends; its last page
+// starts PAGE_ROWS lines before its end.
+std::string coloured_text(const std::string& viewer, const std::string& text)
 {
     fs::path script = scratch / "capture.sh";
     write_file(script, "exec env TERM=tmux-256color LANG=C.UTF-8 LC_ALL= " + viewer + "\n");
     Pane pane(script.string(), 80, 25);
-    auto page = [&] { return pane.tmux("capture-pane -p -e -t t -S 0 -E 23"); };
+    auto page = [&] { return pane.tmux("capture-pane -p -e -t t -S 0 -E " + std::to_string(PAGE_ROWS - 1)); };
     std::string shown;
     pane.wait_until([&] { return (shown = page()).find_first_not_of(" \n") != std::string::npos; });
-    std::string text;
-    for (;;) {
-        std::string top = shown.substr(0, shown.find('\n') + 1);
+    long lines = std::count(text.begin(), text.end(), '\n') + 1;
+    std::string coloured;
+    for (long top = 0; top + PAGE_ROWS < lines; ++top) {
+        coloured += shown.substr(0, shown.find('\n') + 1);
         pane.keys({"Down"});
         std::string before = shown;
         if (!pane.wait_until([&] { return (shown = page()) != before; })) {
-            // The last page: the top row is already in, the rest follows.
-            text += before;
-            break;
+            std::fprintf(stderr, "term_bench: the viewer did not move down from line %ld\n", top);
+            return "";
         }
-        text += top;
     }
-    return text;
+    return coloured + shown;
 }
 
 }  // namespace
@@ -231,7 +234,8 @@ int main(int argc, char** argv)
     write_file(scratch / "prose.txt", prose);
     std::vector<uint8_t> prose_image = selfdoc::build_image(0x1F, 0x70, 0x70, "Sixty-one lines", prose);
     write_file(scratch / "prose.img", std::string(prose_image.begin(), prose_image.end()));
-    write_file(scratch / "intro.txt", body_text(read_bytes(argv[3])));
+    std::string intro_text = body_text(read_bytes(argv[3]));
+    write_file(scratch / "intro.txt", intro_text);
 
     std::string selfdoc = shell_quote(argv[1]), intro_viewer = shell_quote(argv[2]);
     Run prose_port = measure(selfdoc + " view " + shell_quote((scratch / "prose.img").string()));
@@ -240,13 +244,15 @@ int main(int argc, char** argv)
     if (have_less) {
         prose_less = measure("less " + shell_quote((scratch / "prose.txt").string()));
         intro_less = measure("less " + shell_quote((scratch / "intro.txt").string()));
-        write_file(scratch / "intro.ansi", coloured_text(intro_viewer));
+        std::string coloured = coloured_text(intro_viewer, intro_text);
+        if (coloured.empty()) return 1;
+        write_file(scratch / "intro.ansi", coloured);
         intro_coloured = measure("less -R " + shell_quote((scratch / "intro.ansi").string()));
+    } else {
+        std::fprintf(stderr, "term_bench: less is not installed: no figures to compare\n");
     }
-    report("the 61-line text", prose_port, have_less ? &prose_less : nullptr, nullptr);
-    report("the shipped introduction", intro_port, have_less ? &intro_less : nullptr,
-           have_less ? &intro_coloured : nullptr);
-    if (!have_less) std::printf("\n(less is not installed: no figures to compare)\n");
+    auto less = [&](const Run& run) { return have_less ? &run : nullptr; };
+    print_table({&prose_port, less(prose_less), &intro_port, less(intro_less), less(intro_coloured)});
     fs::remove_all(scratch);
     return 0;
 }
