@@ -203,11 +203,10 @@ std::string build_line_feed_copy()
     return "";
 }
 
-// Starts curses on the copy of the description where there is one, else
-// on the description itself.
-SCREEN* start_curses()
+// Starts curses on the copy of the description in directory `copy` where
+// there is one, else on the description itself.
+SCREEN* start_curses(const std::string& copy)
 {
-    std::string copy = build_line_feed_copy();
     if (!copy.empty()) {
         const char* was = std::getenv("TERMINFO");
         std::string saved = was ? was : "";
@@ -445,9 +444,12 @@ void terminal_start()
     check_terminal();
     use_utf8();
     set_escdelay(ESCAPE_DELAY_MS);
+    // The copy is built first, so that the terminal gets the cursor save
+    // and curses' start in one go.
+    std::string copy = build_line_feed_copy();
     std::fputs(user_cursor_save.c_str(), stdout);
     std::fflush(stdout);
-    if (start_curses() == nullptr)
+    if (start_curses(copy) == nullptr)
         refuse(EXIT_NOT_A_TERMINAL, "cannot start the terminal screen");
     started = true;
     // Raw input so that Ctrl+Q and Ctrl+S reach the search field instead of
