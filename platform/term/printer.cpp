@@ -2,18 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <string>
 
 #include "document/image_format.h"
+#include "platform/term/spawn.h"
 #include "tools/cp437.h"
-
-extern char** environ;
 
 namespace {
 
@@ -27,28 +24,12 @@ pid_t start_lp(int* input)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    // lp reports the job number; it must not scribble on the viewer's screen.
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char lp[] = "lp";
     char* argv[] = {lp, nullptr};
-    // The viewer ignores SIGPIPE; lp gets the default back.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid;
-    int failed = posix_spawnp(&pid, "lp", &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    // lp reports the job number; it must not scribble on the viewer's screen.
+    pid_t pid = spawn_quietly(lp, argv, fds[0]);
     close(fds[0]);
-    if (failed) {
+    if (pid < 0) {
         close(fds[1]);
         return -1;
     }

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <term.h>
@@ -25,10 +24,9 @@
 
 #include "document/image_format.h"
 #include "platform/term/colours.h"
+#include "platform/term/spawn.h"
 #include "platform/term/terminal.h"
 #include "tools/cp437.h"
-
-extern char** environ;
 
 namespace {
 
@@ -165,17 +163,10 @@ bool is_plain_name(const std::string& name)
     return !name.empty();
 }
 
-bool run_quietly(const char* program, char* const argv[])
+bool run_quietly(char* const argv[])
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int failed = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return false;
+    pid_t pid = spawn_quietly(argv[0], argv, -1);
+    if (pid < 0) return false;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return false;
@@ -197,7 +188,7 @@ std::string build_line_feed_copy()
     std::string out = pattern, in = source.string();
     char tic[] = "tic", x[] = "-x", o[] = "-o";
     char* argv[] = {tic, x, o, out.data(), in.data(), nullptr};
-    if (run_quietly(tic, argv)) return pattern;
+    if (run_quietly(argv)) return pattern;
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
     return "";
