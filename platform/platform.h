@@ -1,10 +1,11 @@
 // The seam between the viewer core and the machine it runs on.
 //
 // Every DOS, BIOS and hardware operation the core uses is one plain function
-// here. Each platform (DOS, terminal, the tests' virtual PC) supplies them and
-// the build links exactly one. The two hot accesses, a video cell and a byte
-// of the document image, are inline and come from the platform's own header
-// at the end of this file: on DOS each is a single access through a segment
+// here. On DOS the build links them in directly; on a host they hand the call
+// to the platform the run has chosen, the terminal or the tests' virtual PC
+// (platform/hosted.h). The two hot accesses, a video cell and a byte of the
+// document image, are inline and come from the platform's own header at the
+// end of this file: on DOS each is a single access through a segment
 // register.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "document/document.h"
 #include "screen/screen.h"
 #include "search/search.h"
+#include "viewer/key_dispatch.h"
 
 const uint16_t CURSOR_OVERWRITE = 0x0707;  // lines 7-7
 const uint16_t CURSOR_INSERT = 0x0407;     // lines 4-7, a taller cursor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "viewer/key_dispatch.h"
 
 // Exit status of the two start-up failures; a quit ends with 0.
 const uint8_t EXIT_NO_MEMORY = 1;

@@ -9,15 +9,12 @@
 #include <deque>
 
 #include "document/image_format.h"
-#include "platform/platform.h"
+#include "platform/hosted.h"
 #include "platform/term/printer.h"
 #include "platform/term/terminal.h"
 #include "platform/term/terminal_io.h"
 #include "viewer/viewer.h"
 
-uint8_t* video_cells;
-const uint8_t* document_bytes;
-uint32_t document_size;
 PcScreen pc_screen;
 
 namespace {
@@ -42,6 +39,42 @@ void wait_for_key()
     }
 }
 
+struct Terminal final : Platform {
+    void console_write(const char* text) override;
+    void console_char(uint8_t ch) override;
+    void printer_char(uint8_t ch) override;
+    uint16_t memory_alloc(uint16_t paragraphs) override;
+    void memory_free(uint16_t segment) override;
+    FarPtr error_vector_read() override { return error_vector; }
+    void error_vector_set(FarPtr handler) override { error_vector = handler; }
+    FarPtr error_handler_address() override { return FarPtr{0x0024, SAVE_SEGMENT - 1}; }
+    // Ctrl+C is a signal here; the vector is only kept for the core's sake.
+    FarPtr break_vector_read() override { return break_vector; }
+    void break_vector_set(FarPtr handler) override { break_vector = handler; }
+    FarPtr break_handler_address() override { return FarPtr{0x0023, SAVE_SEGMENT - 1}; }
+    void program_exit(uint8_t code) override;
+
+    CursorState cursor_read() override;
+    void cursor_set_position(uint16_t position) override { pc_screen.cursor_position = position; }
+    void cursor_set_shape(uint16_t shape) override { pc_screen.cursor_shape = shape; }
+    uint16_t equipment_read() override { return 0x0020; }  // initial mode 80x25 colour
+    KeyCode key_read() override;
+    bool key_check() override;
+    void key_wait() override;
+    ShiftState shift_state_read() override { return shift_state; }
+    PrinterStatus printer_status() override;
+    // A terminal has no retrace to wait for; curses paces its own output.
+    void wait_retrace() override {}
+    void beep() override { terminal_bell(); }
+
+    // Both segments select the same cells.
+    void video_select(uint16_t) override { video_cells = pc_screen.cells; }
+    void video_save(uint16_t) override { std::memcpy(save_block, pc_screen.cells, sizeof save_block); }
+    void video_restore(uint16_t) override { std::memcpy(pc_screen.cells, save_block, sizeof save_block); }
+    uint32_t document_length() override { return document_size; }
+    void document_read_outside(uint32_t pos) override;
+} terminal;
+
 }  // namespace
 
 [[noreturn]] void run_terminal_viewer(const std::vector<uint8_t>& image)
@@ -54,46 +87,41 @@ void wait_for_key()
     pc_screen.cursor_shape = NORMAL_CURSOR;
     if (image.size() > HEADER_TEXT_ATTR) terminal_set_page_attribute(image[HEADER_TEXT_ATTR]);
     terminal_catch_signals();
+    platform = &terminal;
     viewer_main();
 }
 
+namespace {
+
 // ---- DOS services ----------------------------------------------------------
 
-void console_write(const char* text)
+void Terminal::console_write(const char* text)
 {
     const char* end = std::strchr(text, '$');
     std::fwrite(text, 1, end ? (size_t)(end - text) : std::strlen(text), stdout);
     std::fflush(stdout);
 }
 
-void console_char(uint8_t ch)
+void Terminal::console_char(uint8_t ch)
 {
     if (ch == CHAR_BELL) terminal_bell();
 }
 
-void printer_char(uint8_t ch) { spool_byte(ch); }
+void Terminal::printer_char(uint8_t ch) { spool_byte(ch); }
 
 // The spooler takes every job; without lp it is dropped later, quietly.
-PrinterStatus printer_status() { return PRINTER_SELECTED | PRINTER_NOT_BUSY; }
+PrinterStatus Terminal::printer_status() { return PRINTER_SELECTED | PRINTER_NOT_BUSY; }
 
-uint16_t memory_alloc(uint16_t paragraphs)
+uint16_t Terminal::memory_alloc(uint16_t paragraphs)
 {
     if (save_block_held || paragraphs * 16u > sizeof save_block + 16u) return 0;
     save_block_held = true;
     return SAVE_SEGMENT;
 }
 
-void memory_free(uint16_t) { save_block_held = false; }
+void Terminal::memory_free(uint16_t) { save_block_held = false; }
 
-FarPtr error_vector_read() { return error_vector; }
-void error_vector_set(FarPtr handler) { error_vector = handler; }
-FarPtr error_handler_address() { return FarPtr{0x0024, SAVE_SEGMENT - 1}; }
-// Ctrl+C is a signal here; the vector is only kept for the core's sake.
-FarPtr break_vector_read() { return break_vector; }
-void break_vector_set(FarPtr handler) { break_vector = handler; }
-FarPtr break_handler_address() { return FarPtr{0x0023, SAVE_SEGMENT - 1}; }
-
-[[noreturn]] void program_exit(uint8_t code)
+void Terminal::program_exit(uint8_t code)
 {
     // The user's screen comes back with the terminal's own alternate
     // screen, so the restored cells need not be drawn first.
@@ -108,18 +136,13 @@ FarPtr break_handler_address() { return FarPtr{0x0023, SAVE_SEGMENT - 1}; }
 // The core's first look at the cursor is where it takes over the screen:
 // curses starts here and not earlier, so that a refusal before it (the
 // damaged-document message) leaves the terminal as it was.
-CursorState cursor_read()
+CursorState Terminal::cursor_read()
 {
     terminal_start();
     return CursorState{pc_screen.cursor_position, pc_screen.cursor_shape};
 }
 
-void cursor_set_position(uint16_t position) { pc_screen.cursor_position = position; }
-void cursor_set_shape(uint16_t shape) { pc_screen.cursor_shape = shape; }
-
-uint16_t equipment_read() { return 0x0020; }  // initial mode 80x25 colour
-
-KeyCode key_read()
+KeyCode Terminal::key_read()
 {
     spool_finish();
     terminal_take_keys(typed);
@@ -131,7 +154,7 @@ KeyCode key_read()
     return key.code;
 }
 
-bool key_check()
+bool Terminal::key_check()
 {
     spool_finish();
     terminal_take_keys(typed);
@@ -139,34 +162,21 @@ bool key_check()
 }
 
 // Asleep until a key is typed, where DOS polls key_check.
-void key_wait()
+void Terminal::key_wait()
 {
     spool_finish();
     terminal_take_keys(typed);
     wait_for_key();
 }
 
-ShiftState shift_state_read() { return shift_state; }
-
-// A terminal has no retrace to wait for; curses paces its own output.
-void wait_retrace() {}
-
-void beep() { terminal_bell(); }
-
-// Both segments select the same cells.
-void video_select(uint16_t) { video_cells = pc_screen.cells; }
-
-void video_save(uint16_t) { std::memcpy(save_block, pc_screen.cells, sizeof save_block); }
-void video_restore(uint16_t) { std::memcpy(pc_screen.cells, save_block, sizeof save_block); }
-
-uint32_t document_length() { return document_size; }
-
 // The viewer has checked the image before it runs, so this is a fault of the
 // core: the terminal is given back before the program stops.
-void document_read_outside(uint32_t pos)
+void Terminal::document_read_outside(uint32_t pos)
 {
     terminal_end();
     std::fprintf(stderr, "selfdoc: the viewer read the document at %u, outside its %u bytes\n", (unsigned)pos,
                  (unsigned)document_size);
     std::abort();
 }
+
+}  // namespace

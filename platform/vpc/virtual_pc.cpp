@@ -9,12 +9,8 @@
 #include <deque>
 #include <stdexcept>
 
-#include "platform/platform.h"
-
-uint8_t* video_cells;
-const uint8_t* document_bytes;
-uint32_t document_size;
-void viewer_main();
+#include "platform/hosted.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -27,7 +23,7 @@ struct ProgramExited {
     int status;
 };
 
-struct VirtualPc {
+struct VirtualPc final : Platform {
     vpc::Outcome out;
     vpc::RunOptions options;
     std::vector<uint8_t> image;
@@ -37,6 +33,37 @@ struct VirtualPc {
     vpc::Cells block_bytes{};
     FarPtr vector{vpc::USER_VECTOR_OFFSET, vpc::USER_VECTOR_SEGMENT};
     FarPtr break_vector{vpc::USER_BREAK_VECTOR_OFFSET, vpc::USER_BREAK_VECTOR_SEGMENT};
+
+    void console_write(const char* text) override;
+    void console_char(uint8_t ch) override;
+    void printer_char(uint8_t ch) override;
+    uint16_t memory_alloc(uint16_t paragraphs) override;
+    void memory_free(uint16_t segment) override;
+    FarPtr error_vector_read() override { return vector; }
+    void error_vector_set(FarPtr handler) override { vector = handler; }
+    FarPtr error_handler_address() override { return HANDLER_ADDRESS; }
+    FarPtr break_vector_read() override { return break_vector; }
+    void break_vector_set(FarPtr handler) override { break_vector = handler; }
+    FarPtr break_handler_address() override { return BREAK_HANDLER_ADDRESS; }
+    void program_exit(uint8_t code) override { throw ProgramExited{code}; }
+
+    CursorState cursor_read() override { return {out.cursor_position, out.cursor_shape}; }
+    void cursor_set_position(uint16_t position) override { out.cursor_position = position; }
+    void cursor_set_shape(uint16_t shape) override;
+    uint16_t equipment_read() override { return options.display; }
+    KeyCode key_read() override;
+    bool key_check() override { return !keys.empty(); }
+    void key_wait() override;
+    ShiftState shift_state_read() override { return shift; }
+    PrinterStatus printer_status() override;
+    void wait_retrace() override { ++out.retraces; }
+    void beep() override;
+
+    void video_select(uint16_t segment) override;
+    void video_save(uint16_t block_segment) override;
+    void video_restore(uint16_t block_segment) override;
+    uint32_t document_length() override { return static_cast<uint32_t>(image.size()); }
+    void document_read_outside(uint32_t pos) override;
 } pc;
 
 uint8_t* segment_cells(uint16_t segment)
@@ -84,6 +111,7 @@ Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, con
     (options.monochrome() ? pc.out.mono : pc.out.colour) = user_screen();
     pc.out.cursor_position = USER_CURSOR_POSITION;
     pc.out.cursor_shape = USER_CURSOR_SHAPE;
+    platform = &pc;
     document_bytes = pc.image.data();
     document_size = static_cast<uint32_t>(pc.image.size());
     video_cells = nullptr;  // nothing may draw before the video is chosen
@@ -104,6 +132,7 @@ void load(const std::vector<uint8_t>& image)
 {
     pc = VirtualPc{};
     pc.image = image;
+    platform = &pc;
     document_bytes = pc.image.data();
     document_size = static_cast<uint32_t>(pc.image.size());
 }
@@ -112,100 +141,83 @@ void load(const std::vector<uint8_t>& image)
 
 // ---- the platform seam ------------------------------------------------------
 
-void console_write(const char* text)
+namespace {
+
+void VirtualPc::console_write(const char* text)
 {
     const char* end = std::strchr(text, '$');
     if (!end) throw std::logic_error("console text without '$'");
-    pc.out.console.append(text, end);
+    out.console.append(text, end);
 }
 
-void console_char(uint8_t ch)
+void VirtualPc::console_char(uint8_t ch)
 {
-    if (ch == CHAR_BELL) ++pc.out.bells;
-    else pc.out.console += static_cast<char>(ch);
+    if (ch == CHAR_BELL) ++out.bells;
+    else out.console += static_cast<char>(ch);
 }
 
-void printer_char(uint8_t ch) { pc.out.printer += static_cast<char>(ch); }
+void VirtualPc::printer_char(uint8_t ch) { out.printer += static_cast<char>(ch); }
 
-PrinterStatus printer_status()
+PrinterStatus VirtualPc::printer_status()
 {
-    ++pc.out.printer_status_reads;
-    return pc.options.printer_status;
+    ++out.printer_status_reads;
+    return options.printer_status;
 }
 
-uint16_t memory_alloc(uint16_t paragraphs)
+uint16_t VirtualPc::memory_alloc(uint16_t paragraphs)
 {
-    pc.out.alloc_requests.push_back(paragraphs);
-    if (pc.options.alloc_fails || paragraphs * 16 < 4000 || pc.block) return 0;
-    if (pc.options.free_paragraphs && paragraphs > *pc.options.free_paragraphs) return 0;
-    pc.block = SAVE_SEGMENT;
-    return pc.block;
+    out.alloc_requests.push_back(paragraphs);
+    if (options.alloc_fails || paragraphs * 16 < 4000 || block) return 0;
+    if (options.free_paragraphs && paragraphs > *options.free_paragraphs) return 0;
+    block = SAVE_SEGMENT;
+    return block;
 }
 
-void memory_free(uint16_t segment)
+void VirtualPc::memory_free(uint16_t segment)
 {
-    if (segment != pc.block) throw std::logic_error("released a block not held");
-    pc.block = 0;
+    if (segment != block) throw std::logic_error("released a block not held");
+    block = 0;
 }
 
-FarPtr error_vector_read() { return pc.vector; }
-void error_vector_set(FarPtr handler) { pc.vector = handler; }
-FarPtr error_handler_address() { return HANDLER_ADDRESS; }
-FarPtr break_vector_read() { return pc.break_vector; }
-void break_vector_set(FarPtr handler) { pc.break_vector = handler; }
-FarPtr break_handler_address() { return BREAK_HANDLER_ADDRESS; }
-
-void program_exit(uint8_t code) { throw ProgramExited{code}; }
-
-CursorState cursor_read() { return {pc.out.cursor_position, pc.out.cursor_shape}; }
-void cursor_set_position(uint16_t position) { pc.out.cursor_position = position; }
-void cursor_set_shape(uint16_t shape)
+void VirtualPc::cursor_set_shape(uint16_t shape)
 {
-    pc.out.cursor_shape = shape;
-    ++pc.out.cursor_shape_sets;
+    out.cursor_shape = shape;
+    ++out.cursor_shape_sets;
 }
 
-uint16_t equipment_read() { return pc.options.display; }
-
-KeyCode key_read()
+KeyCode VirtualPc::key_read()
 {
-    if (pc.keys.empty()) throw ScriptEnded{};
-    if (pc.options.on_key_read) pc.options.on_key_read(pc.out.screen());
-    vpc::Key key = pc.keys.front();
-    pc.keys.pop_front();
-    ++pc.out.keys_read;
-    pc.shift = key.shift;
+    if (keys.empty()) throw ScriptEnded{};
+    if (options.on_key_read) options.on_key_read(out.screen());
+    vpc::Key key = keys.front();
+    keys.pop_front();
+    ++out.keys_read;
+    shift = key.shift;
     return key.code;
 }
 
-bool key_check() { return !pc.keys.empty(); }
-
 // With the script used up the wait would never end.
-void key_wait()
+void VirtualPc::key_wait()
 {
-    if (pc.keys.empty()) throw ScriptEnded{};
+    if (keys.empty()) throw ScriptEnded{};
 }
 
-ShiftState shift_state_read() { return pc.shift; }
-
-void wait_retrace() { ++pc.out.retraces; }
-
-void beep()
+void VirtualPc::beep()
 {
-    ++pc.out.beeps;
-    pc.out.retraces += 10;  // the tone lasts ten frames
+    ++out.beeps;
+    out.retraces += 10;  // the tone lasts ten frames
 }
 
-void video_select(uint16_t segment) { video_cells = segment_cells(segment); }
+void VirtualPc::video_select(uint16_t segment) { video_cells = segment_cells(segment); }
 
-void video_save(uint16_t block_segment) { std::memcpy(block_cells(block_segment), video_cells, 4000); }
+void VirtualPc::video_save(uint16_t block_segment) { std::memcpy(block_cells(block_segment), video_cells, 4000); }
 
-void video_restore(uint16_t block_segment) { std::memcpy(video_cells, block_cells(block_segment), 4000); }
+void VirtualPc::video_restore(uint16_t block_segment) { std::memcpy(video_cells, block_cells(block_segment), 4000); }
 
-uint32_t document_length() { return static_cast<uint32_t>(pc.image.size()); }
-
-void document_read_outside(uint32_t pos)
+void VirtualPc::document_read_outside(uint32_t pos)
 {
     throw std::logic_error("the core read the document at " + std::to_string(pos) + ", outside its " +
-                           std::to_string(pc.image.size()) + " bytes");
+                           std::to_string(image.size()) + " bytes");
 }
+
+}  // namespace
