@@ -19,7 +19,7 @@
 #include "bench/grouped.h"
 #include "document/image_format.h"
 #include "tests/terminal/tmux_pane.h"
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 #include "tools/image.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // The CP437 table, UTF-8 helpers, and the source format in both directions.
 #include <gtest/gtest.h>
 
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 #include "tools/image.h"
 #include "tools/source.h"
 

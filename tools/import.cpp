@@ -5,7 +5,7 @@
 
 #include "document/image_format.h"
 #include "platform/key_codes.h"
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 #include "tools/image.h"
 #include "tools/source.h"
 

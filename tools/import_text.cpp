@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "document/image_format.h"
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 #include "tools/import.h"
 
 namespace selfdoc {

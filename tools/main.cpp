@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/dos/viewer_binary.h"
 #include "platform/term/terminal.h"
 #include "tools/exe.h"
 #include "tools/files.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 
 namespace selfdoc {
 

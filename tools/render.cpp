@@ -8,7 +8,7 @@
 
 #include "document/image_format.h"
 #include "platform/key_codes.h"
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 
 namespace selfdoc {
 

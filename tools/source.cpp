@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "document/image_format.h"
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 #include "tools/image.h"
 #include "tools/problems.h"
 

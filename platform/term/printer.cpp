@@ -10,7 +10,7 @@
 
 #include "document/image_format.h"
 #include "platform/term/spawn.h"
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "platform/term/colours.h"
 #include "platform/term/spawn.h"
 #include "platform/term/terminal.h"
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 
 namespace {
 
