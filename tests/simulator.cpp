@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "document/image_format.h"
+#include "platform/dos/viewer_binary.h"
 #include "platform/key_codes.h"
 #include "tests/selfdoc_cli.h"
-#include "tools/exe.h"
 
 namespace machine {
 

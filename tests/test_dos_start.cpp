@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/dos/viewer_binary.h"
 #include "platform/key_codes.h"
 #include "tests/largest_document.h"
 #include "tests/selfdoc_cli.h"
