@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "charset/cp437.h"
 #include "document/image_format.h"
 #include "platform/key_codes.h"
 #include "platform/vpc/virtual_pc.h"
-#include "charset/cp437.h"
 #include "tools/image.h"
 
 namespace selfdoc {

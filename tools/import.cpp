@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "charset/cp437.h"
 #include "document/image_format.h"
 #include "platform/key_codes.h"
-#include "charset/cp437.h"
 #include "tools/image.h"
 #include "tools/source.h"
 

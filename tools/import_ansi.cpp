@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "document/image_format.h"
 #include "charset/cp437.h"
+#include "document/image_format.h"
 #include "tools/import.h"
 
 namespace selfdoc {

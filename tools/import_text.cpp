@@ -1,8 +1,8 @@
 // Plain text to a document: decoding, refusals, folding of wide lines.
 #include <cstring>
 
-#include "document/image_format.h"
 #include "charset/cp437.h"
+#include "document/image_format.h"
 #include "tools/import.h"
 
 namespace selfdoc {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "document/image_format.h"
 #include "charset/cp437.h"
+#include "document/image_format.h"
 #include "tools/image.h"
 #include "tools/problems.h"
 
