@@ -236,7 +236,7 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
             int b = unicode_to_cp437(u);
             std::string why = b < 0 ? describe(u) + " has no CP437 form" : refused_byte(uint8_t(b));
             if (!why.empty()) {
-                problems.add(file, r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : hex_byte(uint8_t(b)) + ": " + why));
+                problems.add(file, r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : "0x" + hex_byte(uint8_t(b)) + ": " + why));
                 b = ' ';
             }
             cells.emplace_back(uint8_t(b), cell_attr(screen, cell));

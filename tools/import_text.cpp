@@ -131,7 +131,7 @@ std::string import_text(const std::vector<uint8_t>& bytes, const std::string& fi
         }
         std::string why = b == '\t' ? "" : refused_byte(uint8_t(out));
         if (!why.empty())
-            problems.add(file, line, column, "byte " + hex_byte(uint8_t(out)) + ": " + why);
+            problems.add(file, line, column, "byte 0x" + hex_byte(uint8_t(out)) + ": " + why);
         else
             lines.back() += char(out);
     }
