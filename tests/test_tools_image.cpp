@@ -1,6 +1,7 @@
 // Building images, the checksum test and the checker of well-formed images.
 #include <gtest/gtest.h>
 
+#include "document/image_format.h"
 #include "tools/image.h"
 
 using selfdoc::build_image;
@@ -14,8 +15,7 @@ const Bytes WORKED = {0xF1, 0x3E, 0x05, 0x00, 0x1F, 0x70, 0x70, 0x61, 0x62, 0x63
 
 Bytes with_word_count(Bytes image, unsigned words)
 {
-    image[2] = uint8_t(words);
-    image[3] = uint8_t(words >> 8);
+    write_le16(&image[HEADER_WORD_COUNT], uint16_t(words));
     return image;
 }
 

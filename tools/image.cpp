@@ -78,12 +78,8 @@ std::vector<uint8_t> build_image(uint8_t text_attr, uint8_t status_attr, uint8_t
     image.insert(image.end(), body.begin(), body.end());
     image.push_back(0);
     if ((image.size() - 4) % 2) image.push_back(0);
-    size_t words = (image.size() - 4) / 2;
-    image[2] = static_cast<uint8_t>(words);
-    image[3] = static_cast<uint8_t>(words >> 8);
-    uint16_t sum = *image_sum(image);
-    image[0] = static_cast<uint8_t>(sum);
-    image[1] = static_cast<uint8_t>(sum >> 8);
+    write_le16(&image[HEADER_WORD_COUNT], static_cast<uint16_t>((image.size() - 4) / 2));
+    write_le16(&image[HEADER_CHECKSUM], *image_sum(image));
     return image;
 }
 
