@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "document/image_format.h"
+#include "tests/selfdoc_cli.h"
 #include "tools/image.h"
 
 using selfdoc::build_image;
@@ -17,13 +18,6 @@ Bytes with_word_count(Bytes image, unsigned words)
 {
     write_le16(&image[HEADER_WORD_COUNT], uint16_t(words));
     return image;
-}
-
-std::string joined(const std::vector<std::string>& v)
-{
-    std::string s;
-    for (const std::string& x : v) s += x + "\n";
-    return s;
 }
 
 // The checker's problem lines for an image named "i".
