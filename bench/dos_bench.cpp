@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/grouped.h"
+#include "platform/dos/viewer_binary.h"
 #include "platform/key_codes.h"
 #include "tests/simulator.h"
 #include "tests/selfdoc_cli.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bench/grouped.h"
+#include "charset/cp437.h"
 #include "document/image_format.h"
 #include "tests/terminal/tmux_pane.h"
-#include "tools/cp437.h"
 #include "tools/image.h"
 
 namespace fs = std::filesystem;

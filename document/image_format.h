@@ -1,6 +1,7 @@
 // The document image format, for the viewer core, the tool, the terminal
 // port and the tests alike: the code bytes, the TAB width, the screen size,
-// where the header's fields lie, and the one little-endian word reader.
+// where the header's fields lie, and the one little-endian word reader and
+// writer.
 #pragma once
 
 #include <stdint.h>
@@ -27,3 +28,10 @@ const uint32_t MAX_IMAGE_BYTES = 65536;
 
 // The 16-bit little-endian word at bytes[0], bytes[1].
 inline uint16_t read_le16(const uint8_t* bytes) { return (uint16_t)(bytes[0] | bytes[1] << 8); }
+
+// Stores value as the 16-bit little-endian word at bytes[0], bytes[1].
+inline void write_le16(uint8_t* bytes, uint16_t value)
+{
+    bytes[0] = (uint8_t)value;
+    bytes[1] = (uint8_t)(value >> 8);
+}

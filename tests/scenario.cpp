@@ -9,6 +9,13 @@
 
 namespace scenario {
 
+std::vector<Key> keys(std::initializer_list<uint16_t> codes, uint8_t shift)
+{
+    std::vector<Key> out;
+    for (uint16_t c : codes) out.push_back(Key{c, shift});
+    return out;
+}
+
 std::vector<Key> typed(const std::string& text, uint8_t shift)
 {
     std::vector<Key> keys;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ using machine::Outcome;
 // A typed character with no scan code: the viewer matches such keys by
 // character alone.
 inline Key ch(char c, uint8_t shift = 0) { return Key{static_cast<uint8_t>(c), shift}; }
+// Keys by their codes (platform/key_codes.h), each with the same shift flags.
+std::vector<Key> keys(std::initializer_list<uint16_t> codes, uint8_t shift = 0);
 // Every character of `text`, each with the same shift flags.
 std::vector<Key> typed(const std::string& text, uint8_t shift = 0);
 std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b);

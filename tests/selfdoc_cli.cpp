@@ -38,6 +38,13 @@ std::string read_text(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& line : lines) s += line + "\n";
+    return s;
+}
+
 void SelfdocCli::SetUp()
 {
     char name[] = "/tmp/selfdoc-test-XXXXXX";

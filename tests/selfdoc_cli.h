@@ -17,6 +17,10 @@ std::vector<uint8_t> image_in_program(const std::vector<uint8_t>& exe);
 std::vector<uint8_t> read_bytes(const std::string& path);
 std::string read_text(const std::string& path);
 
+// Problem lines as one text, each ended by LF, for a failure message or a
+// search through all of them.
+std::string joined(const std::vector<std::string>& lines);
+
 struct CliResult {
     int status;
     std::string out, err;

@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "document/image_format.h"
+#include "platform/dos/viewer_binary.h"
 #include "platform/key_codes.h"
 #include "tests/selfdoc_cli.h"
-#include "tools/exe.h"
 
 namespace machine {
 
@@ -135,7 +135,8 @@ struct Run {
     uint16_t word_at(uint32_t address) { return static_cast<uint16_t>(byte_at(address) | byte_at(address + 1) << 8); }
     void put_word(uint32_t address, uint16_t value)
     {
-        uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+        uint8_t bytes[2];
+        write_le16(bytes, value);
         uc_mem_write(uc, address, bytes, 2);
     }
     Vector vector_at(uint8_t number) { return Vector{word_at(number * 4u + 2), word_at(number * 4u)}; }
@@ -664,9 +665,7 @@ void relocate(const std::vector<uint8_t>& exe, std::vector<uint8_t>& module, uin
     size_t relocations = header_word(exe, 6), table = header_word(exe, 24);
     for (size_t i = 0; i < relocations; ++i) {
         size_t at = 16 * size_t{header_word(exe, table + 4 * i + 2)} + header_word(exe, table + 4 * i);
-        uint16_t value = static_cast<uint16_t>(header_word(module, at) + load);
-        module[at] = static_cast<uint8_t>(value);
-        module[at + 1] = static_cast<uint8_t>(value >> 8);
+        write_le16(&module.at(at + 1) - 1, static_cast<uint16_t>(header_word(module, at) + load));
     }
 }
 
@@ -684,7 +683,8 @@ void load_program(Run& run, const std::vector<uint8_t>& exe)
     relocate(exe, file.module, load);
     uc_mem_write(run.uc, linear(load, 0), file.module.data(), file.module.size());
     uint16_t top = static_cast<uint16_t>(PSP_SEGMENT + file.memory_paragraphs);
-    uint8_t psp[4] = {0xCD, 0x20, static_cast<uint8_t>(top), static_cast<uint8_t>(top >> 8)};
+    uint8_t psp[4] = {0xCD, 0x20};
+    write_le16(&psp[2], top);
     uc_mem_write(run.uc, linear(PSP_SEGMENT, 0), psp, sizeof psp);
 
     // Our viewer binary gives the image's paragraph and its size in

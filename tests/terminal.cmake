@@ -21,6 +21,6 @@ target_compile_definitions(test_terminal PRIVATE
   INTRO_VIEWER="$<TARGET_FILE:intro_viewer>"
   NOTES_VIEWER="$<TARGET_FILE:notes_viewer>"
   SELFDOC="$<TARGET_FILE:selfdoc>"
-  DOCUMENT_SOURCES_DIR="${CMAKE_SOURCE_DIR}/documents")
+  DOCUMENT_SOURCES_DIR="${CMAKE_SOURCE_DIR}/shipped_documents")
 add_dependencies(test_terminal term_fixture_viewer intro_viewer notes_viewer selfdoc)
 gtest_discover_tests(test_terminal PROPERTIES LABELS terminal)

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/dos/viewer_binary.h"
 #include "tests/largest_document.h"
 #include "tests/selfdoc_cli.h"
 #include "tools/exe.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "document/image_format.h"
 #include "platform/key_codes.h"
 #include "tests/simulator.h"
 #include "tests/selfdoc_cli.h"
@@ -19,8 +20,7 @@ std::vector<uint8_t> program(std::vector<uint8_t> code)
     std::vector<uint8_t> viewer = {0xEB, 0x04, 0, 0, 0, 0};
     viewer.insert(viewer.end(), code.begin(), code.end());
     size_t paragraph = (viewer.size() + 15) / 16 + 16;  // behind the stack
-    viewer[2] = static_cast<uint8_t>(paragraph);
-    viewer[3] = static_cast<uint8_t>(paragraph >> 8);
+    write_le16(&viewer[selfdoc::VIEWER_IMAGE_PARAGRAPH_OFFSET], static_cast<uint16_t>(paragraph));
     return program_for(viewer, selfdoc::build_image(0x1F, 0x70, 0x70, "T", "\n"));
 }
 

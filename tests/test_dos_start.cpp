@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "document/image_format.h"
+#include "platform/dos/viewer_binary.h"
 #include "platform/key_codes.h"
 #include "tests/largest_document.h"
 #include "tests/selfdoc_cli.h"
@@ -114,8 +116,7 @@ TEST(DosStart, DamagedImageExitsWithoutTouchingAnything)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> image = good;
-        image[c.offset] = static_cast<uint8_t>(c.value);
-        image[c.offset + 1] = static_cast<uint8_t>(c.value >> 8);
+        write_le16(&image[c.offset], c.value);
         Simulator pc;
         Outcome out = pc.run(image, {});
         if (!c.damaged) {

@@ -11,13 +11,11 @@
 #include "platform/vpc/virtual_pc.h"
 #include "tests/selfdoc_cli.h"
 #include "tools/files.h"
+#include "tools/pc_palette.h"
 
 namespace {
 
-// The 16 colours of a VGA text screen, as RGB.
-const uint32_t PC_COLOURS[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+using selfdoc::PC_PALETTE;
 constexpr int CELL_W = 8, CELL_H = 16;
 
 struct Picture {
@@ -83,7 +81,7 @@ void expect_picture_shows(const Picture& pic, const vpc::Cells& cells)
     int mismatches = 0;
     for (int cell = 0; cell < 2000 && mismatches < 5; ++cell) {
         uint8_t ch = cells[2 * cell], attr = cells[2 * cell + 1];
-        uint32_t fg = PC_COLOURS[attr & 0x0F], bg = PC_COLOURS[(attr >> 4) & 0x07];
+        uint32_t fg = PC_PALETTE[attr & 0x0F], bg = PC_PALETTE[(attr >> 4) & 0x07];
         int x0 = cell % 80 * CELL_W, y0 = cell / 80 * CELL_H;
         std::vector<bool> shape;
         bool foreign = false;
@@ -148,24 +146,24 @@ TEST_F(Render, SearchHighlightAndBlinkingCellsHaveTheirColours)
     auto background_of = [&](const Picture& pic, int row, int col) {
         return pic.at(col * CELL_W, row * CELL_H + CELL_H - 1);  // the bottom line of a letter is blank
     };
-    EXPECT_EQ(background_of(found, 0, 17), PC_COLOURS[0x4]);
-    EXPECT_EQ(background_of(found, 0, 22), PC_COLOURS[0x4]);
-    EXPECT_EQ(background_of(found, 0, 23), PC_COLOURS[0x1]);
-    EXPECT_EQ(background_of(found, 0, 16), PC_COLOURS[0x1]);
+    EXPECT_EQ(background_of(found, 0, 17), PC_PALETTE[0x4]);
+    EXPECT_EQ(background_of(found, 0, 22), PC_PALETTE[0x4]);
+    EXPECT_EQ(background_of(found, 0, 23), PC_PALETTE[0x1]);
+    EXPECT_EQ(background_of(found, 0, 16), PC_PALETTE[0x1]);
 
     r = selfdoc("render doc.sdoc -o start.png");
     ASSERT_EQ(r.status, 0) << r.err;
     Picture start = decode_png(read_bytes(dir + "/start.png"));
     // Blinking cells in their visible phase: 8E is yellow on black, not on
     // dark grey; CF is white on red, not on bright red.
-    EXPECT_EQ(background_of(start, 0, 0), PC_COLOURS[0x0]);
-    EXPECT_EQ(background_of(start, 0, 21), PC_COLOURS[0x4]);
+    EXPECT_EQ(background_of(start, 0, 0), PC_PALETTE[0x0]);
+    EXPECT_EQ(background_of(start, 0, 21), PC_PALETTE[0x4]);
     std::set<uint32_t> ink;
     for (int y = 0; y < CELL_H; ++y)
         for (int x = 0; x < CELL_W; ++x) ink.insert(start.at(x, y));  // the B of "Blink"
-    EXPECT_EQ(ink, (std::set<uint32_t>{PC_COLOURS[0x0], PC_COLOURS[0xE]}));
+    EXPECT_EQ(ink, (std::set<uint32_t>{PC_PALETTE[0x0], PC_PALETTE[0xE]}));
     // The title bar at the bottom in the status attribute, black on grey.
-    EXPECT_EQ(background_of(start, 24, 79), PC_COLOURS[0x7]);
+    EXPECT_EQ(background_of(start, 24, 79), PC_PALETTE[0x7]);
 }
 
 TEST_F(Render, BadKeysAndAViewerThatQuitsWriteNothing)

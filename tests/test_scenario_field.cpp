@@ -15,13 +15,6 @@ std::vector<Key> ins(std::vector<Key> keys)
     for (Key& k : keys) k.shift |= SHIFT_INSERT;
     return keys;
 }
-std::vector<Key> keys(std::initializer_list<uint16_t> codes, uint8_t shift = 0)
-{
-    std::vector<Key> out;
-    for (uint16_t c : codes) out.push_back(Key{c, shift});
-    return out;
-}
-
 // Opens the prompt, leaves `text` in the field with Esc and opens it again:
 // the editor is then entered with that text.
 std::vector<Key> entered_with(const std::string& text, uint8_t shift = 0)

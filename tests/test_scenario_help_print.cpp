@@ -15,13 +15,6 @@ const std::string TITLE = "Help Title " + std::string(68, '~');
 
 std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
-std::vector<Key> keys(std::initializer_list<uint16_t> codes)
-{
-    std::vector<Key> out;
-    for (uint16_t c : codes) out.push_back(Key{c});
-    return out;
-}
-
 struct HelpCase {
     const char* what;
     std::vector<Key> keys;

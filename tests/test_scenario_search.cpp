@@ -10,13 +10,6 @@ std::vector<Key> search(const std::string& text)
 {
     return std::vector<Key>{ch('S'), Key{KEY_CODE_CTRL_X}} + typed(text) + std::vector<Key>{Key{KEY_CODE_ENTER}};
 }
-std::vector<Key> keys(std::initializer_list<uint16_t> codes)
-{
-    std::vector<Key> out;
-    for (uint16_t c : codes) out.push_back(Key{c});
-    return out;
-}
-
 // Every byte from 0x03 to 0xFF except LF and `left_out`, 32 to a line,
 // then a last line holding `last`.
 std::string every_byte_but(const std::string& left_out, const std::string& last)

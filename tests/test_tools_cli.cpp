@@ -169,6 +169,35 @@ TEST_F(Cli, UsageErrorsExitWithTwo)
     EXPECT_NE(help.out.find("selfdoc dump FILE"), std::string::npos);
 }
 
+// dump and view read their arguments as the other commands do: a lone "-"
+// is a file name, anything longer that starts with '-' an option.
+TEST_F(Cli, DumpAndViewTakeOneFileAndNoOption)
+{
+    spit(dir + "/a.sdoc", HEADER);
+    spit(dir + "/b.sdoc", HEADER);
+    struct Case {
+        const char* args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"dump", 2, "selfdoc: dump takes one document file\nTry 'selfdoc --help'.\n"},
+        {"dump a.sdoc b.sdoc", 2, "selfdoc: dump takes one input file\nTry 'selfdoc --help'.\n"},
+        {"dump --fast a.sdoc", 2, "selfdoc: dump: unknown option '--fast'\nTry 'selfdoc --help'.\n"},
+        {"dump a.sdoc -o x.sdoc", 2, "selfdoc: dump: unknown option '-o'\nTry 'selfdoc --help'.\n"},
+        {"dump -", 1, "-: cannot open: No such file or directory\n"},
+        {"view", 2, "selfdoc: view takes one document file\nTry 'selfdoc --help'.\n"},
+        {"view a.sdoc b.sdoc", 2, "selfdoc: view takes one input file\nTry 'selfdoc --help'.\n"},
+        {"view -x a.sdoc", 2, "selfdoc: view: unknown option '-x'\nTry 'selfdoc --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        CliResult r = selfdoc(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.sdoc", "b.sdoc"}));
+}
+
 TEST_F(Cli, UnreadableInputAndUnwritableOutput)
 {
     spit(dir + "/doc.sdoc", HEADER);

@@ -1,6 +1,8 @@
 // Building images, the checksum test and the checker of well-formed images.
 #include <gtest/gtest.h>
 
+#include "document/image_format.h"
+#include "tests/selfdoc_cli.h"
 #include "tools/image.h"
 
 using selfdoc::build_image;
@@ -14,16 +16,8 @@ const Bytes WORKED = {0xF1, 0x3E, 0x05, 0x00, 0x1F, 0x70, 0x70, 0x61, 0x62, 0x63
 
 Bytes with_word_count(Bytes image, unsigned words)
 {
-    image[2] = uint8_t(words);
-    image[3] = uint8_t(words >> 8);
+    write_le16(&image[HEADER_WORD_COUNT], uint16_t(words));
     return image;
-}
-
-std::string joined(const std::vector<std::string>& v)
-{
-    std::string s;
-    for (const std::string& x : v) s += x + "\n";
-    return s;
 }
 
 // The checker's problem lines for an image named "i".

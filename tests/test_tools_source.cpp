@@ -1,7 +1,8 @@
 // The CP437 table, UTF-8 helpers, and the source format in both directions.
 #include <gtest/gtest.h>
 
-#include "tools/cp437.h"
+#include "charset/cp437.h"
+#include "tests/selfdoc_cli.h"
 #include "tools/image.h"
 #include "tools/source.h"
 
@@ -10,13 +11,6 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 const std::string HEADER = "title: t\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n";
-
-std::string joined(const std::vector<std::string>& v)
-{
-    std::string s;
-    for (const std::string& x : v) s += x + "\n";
-    return s;
-}
 
 // An image built from a source, or the problems that stopped it.
 struct Built {

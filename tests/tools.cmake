@@ -18,6 +18,6 @@ target_compile_options(test_tools PRIVATE -Wall -Wextra)
 target_compile_definitions(test_tools PRIVATE
   SELFDOC_PATH="$<TARGET_FILE:selfdoc>"
   DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents"
-  DOCUMENT_SOURCES_DIR="${CMAKE_SOURCE_DIR}/documents")
+  DOCUMENT_SOURCES_DIR="${CMAKE_SOURCE_DIR}/shipped_documents")
 add_dependencies(test_tools selfdoc documents)
 gtest_discover_tests(test_tools)

@@ -15,8 +15,7 @@ uint16_t word_at(const std::vector<uint8_t>& bytes, size_t offset) { return read
 
 void put_word(std::vector<uint8_t>& bytes, size_t offset, size_t value)
 {
-    bytes[offset] = static_cast<uint8_t>(value);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+    write_le16(&bytes[offset], static_cast<uint16_t>(value));
 }
 
 // MZ header fields, by byte offset.

@@ -23,9 +23,6 @@ constexpr size_t VIEWER_IMAGE_PARAGRAPH_OFFSET = 2;
 // sets to the number of paragraphs the image occupies.
 constexpr size_t VIEWER_IMAGE_PARAGRAPHS_OFFSET = 4;
 
-// The DOS viewer's bytes (code, constants, variables), built into the tool.
-std::vector<uint8_t> dos_viewer_binary();
-
 // Joins the viewer and a document image into an MZ executable. When the
 // viewer binary is malformed or the image is larger than a segment, adds
 // "FILE: what, by how many bytes" (FILE names the document) and returns

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "charset/cp437.h"
 #include "document/image_format.h"
 #include "platform/key_codes.h"
 #include "platform/vpc/virtual_pc.h"
-#include "tools/cp437.h"
 #include "tools/image.h"
+#include "tools/pc_palette.h"
 
 namespace selfdoc {
 
@@ -19,11 +20,15 @@ std::vector<uint8_t> screen_row(const vpc::Cells& screen, int row)
     return std::vector<uint8_t>(screen.begin() + row * ROW_BYTES, screen.begin() + (row + 1) * ROW_BYTES);
 }
 
-// The PC's 16 text colours.
-const char* const PC_COLOURS[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
-                                    "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
-                                    "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 const char HEX[] = "0123456789abcdef";
+
+// PC colour i as CSS writes it, "#aa5500".
+std::string css_colour(int i)
+{
+    std::string s = "#";
+    for (int shift = 20; shift >= 0; shift -= 4) s += HEX[PC_PALETTE[i] >> shift & 0xF];
+    return s;
+}
 
 void append_glyph(std::string& out, uint8_t byte)
 {
@@ -112,8 +117,8 @@ std::string document_html(const DocumentCells& cells)
         ".k { animation: blink 0.914s step-end infinite; }\n"
         "@keyframes blink { 50% { color: transparent; } }\n"
         "@media (prefers-reduced-motion: reduce) { .k { animation: none; } }\n";
-    for (int i = 0; i < 16; ++i) html += std::string(".f") + HEX[i] + " { color: " + PC_COLOURS[i] + "; }\n";
-    for (int i = 0; i < 8; ++i) html += std::string(".b") + HEX[i] + " { background: " + PC_COLOURS[i] + "; }\n";
+    for (int i = 0; i < 16; ++i) html += std::string(".f") + HEX[i] + " { color: " + css_colour(i) + "; }\n";
+    for (int i = 0; i < 8; ++i) html += std::string(".b") + HEX[i] + " { background: " + css_colour(i) + "; }\n";
     html += "</style>\n</head>\n<body>\n<pre class=\"screen\" id=\"text\">";
     for (size_t i = 0; i < cells.lines.size(); ++i) {
         if (i) html += "\n";

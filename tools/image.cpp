@@ -1,19 +1,10 @@
 #include "tools/image.h"
 
-#include <cstdio>
-
 #include "document/image_format.h"
 
 namespace selfdoc {
 
 namespace {
-
-std::string hex2(unsigned v)
-{
-    char s[8];
-    std::snprintf(s, sizeof s, "0x%02X", v & 0xFF);
-    return s;
-}
 
 // Problems of one image, each "FILE: offset N: what".
 struct ImageProblems {
@@ -71,7 +62,7 @@ void check_region_end(const std::vector<uint8_t>& image, size_t body_nul, size_t
                                          std::to_string(covered_end) + ", not at " + std::to_string(expected_end) +
                                          " after the body's NUL");
     else if (expected_end == body_nul + 2 && image[body_nul + 1] != 0)
-        report.at(body_nul + 1, "the pad byte is " + hex2(image[body_nul + 1]) + ", not 0x00");
+        report.at(body_nul + 1, "the pad byte is 0x" + hex_byte(image[body_nul + 1]) + ", not 0x00");
     if (image.size() > covered_end)
         report.at(covered_end, std::to_string(image.size() - covered_end) + " bytes follow the covered region");
 }
@@ -87,12 +78,8 @@ std::vector<uint8_t> build_image(uint8_t text_attr, uint8_t status_attr, uint8_t
     image.insert(image.end(), body.begin(), body.end());
     image.push_back(0);
     if ((image.size() - 4) % 2) image.push_back(0);
-    size_t words = (image.size() - 4) / 2;
-    image[2] = static_cast<uint8_t>(words);
-    image[3] = static_cast<uint8_t>(words >> 8);
-    uint16_t sum = *image_sum(image);
-    image[0] = static_cast<uint8_t>(sum);
-    image[1] = static_cast<uint8_t>(sum >> 8);
+    write_le16(&image[HEADER_WORD_COUNT], static_cast<uint16_t>((image.size() - 4) / 2));
+    write_le16(&image[HEADER_CHECKSUM], *image_sum(image));
     return image;
 }
 

@@ -1,11 +1,10 @@
 #include "tools/import.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "charset/cp437.h"
 #include "document/image_format.h"
 #include "platform/key_codes.h"
-#include "tools/cp437.h"
 #include "tools/image.h"
 #include "tools/source.h"
 
@@ -23,13 +22,6 @@ constexpr uint8_t SAUCE_ANSI = 1, SAUCE_ANSIMATION = 2;     // its FileTypes tha
 constexpr uint8_t IMPORTED_STATUS_ATTR = 0x70, IMPORTED_HIGHLIGHT_ATTR = 0x70;
 
 }  // namespace
-
-std::string hex_byte(uint8_t b)
-{
-    char s[8];
-    std::snprintf(s, sizeof s, "0x%02X", b);
-    return s;
-}
 
 Sauce read_sauce(const std::vector<uint8_t>& bytes)
 {
@@ -108,7 +100,7 @@ std::string import_title(const std::optional<std::string>& title, const std::str
     for (char c : out) {
         std::string why = refused_byte(uint8_t(c));
         if (!why.empty()) {
-            refuse("the title holds the byte " + hex_byte(uint8_t(c)) + ": " + why);
+            refuse("the title holds the byte 0x" + hex_byte(uint8_t(c)) + ": " + why);
             return "";
         }
     }

@@ -51,9 +51,6 @@ struct Sauce {
 Sauce read_sauce(const std::vector<uint8_t>& bytes);
 
 
-// "0x1A".
-std::string hex_byte(uint8_t b);
-
 // The title's image bytes: `title` (UTF-8) when given, else `fallback`
 // (CP437 bytes, the SAUCE title), else the name of `file`.
 std::string import_title(const std::optional<std::string>& title, const std::string& fallback,

@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "charset/cp437.h"
 #include "document/image_format.h"
-#include "tools/cp437.h"
 #include "tools/import.h"
+#include "tools/pc_palette.h"
 
 namespace selfdoc {
 
@@ -60,14 +61,6 @@ size_t overlong_sequence(const std::vector<uint8_t>& bytes, size_t end)
     return end;
 }
 
-// The PC's 16 colours as a VGA shows them, for colours given as RGB.
-const uint8_t PC_RGB[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
 // The PC colour (0-15) of a cell's colour. ANSI numbers red 1, green 2,
 // blue 4; the PC numbers red 4, green 2, blue 1. Colours beyond the first 16
 // take the nearest PC colour.
@@ -82,7 +75,8 @@ uint8_t pc_colour(const VTermScreen* screen, VTermColor c, uint8_t default_colou
     uint8_t best = 0;
     long best_distance = -1;
     for (uint8_t p = 0; p < 16; ++p) {
-        long dr = c.rgb.red - PC_RGB[p][0], dg = c.rgb.green - PC_RGB[p][1], db = c.rgb.blue - PC_RGB[p][2];
+        uint32_t rgb = PC_PALETTE[p];
+        long dr = c.rgb.red - long(rgb >> 16), dg = c.rgb.green - long(rgb >> 8 & 0xFF), db = c.rgb.blue - long(rgb & 0xFF);
         long d = dr * dr + dg * dg + db * db;
         if (best_distance < 0 || d < best_distance) best = p, best_distance = d;
     }
@@ -236,7 +230,7 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
             int b = unicode_to_cp437(u);
             std::string why = b < 0 ? describe(u) + " has no CP437 form" : refused_byte(uint8_t(b));
             if (!why.empty()) {
-                problems.add(file, r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : hex_byte(uint8_t(b)) + ": " + why));
+                problems.add(file, r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : "0x" + hex_byte(uint8_t(b)) + ": " + why));
                 b = ' ';
             }
             cells.emplace_back(uint8_t(b), cell_attr(screen, cell));

@@ -1,8 +1,8 @@
 // Plain text to a document: decoding, refusals, folding of wide lines.
 #include <cstring>
 
+#include "charset/cp437.h"
 #include "document/image_format.h"
-#include "tools/cp437.h"
 #include "tools/import.h"
 
 namespace selfdoc {
@@ -131,7 +131,7 @@ std::string import_text(const std::vector<uint8_t>& bytes, const std::string& fi
         }
         std::string why = b == '\t' ? "" : refused_byte(uint8_t(out));
         if (!why.empty())
-            problems.add(file, line, column, "byte " + hex_byte(uint8_t(out)) + ": " + why);
+            problems.add(file, line, column, "byte 0x" + hex_byte(uint8_t(out)) + ": " + why);
         else
             lines.back() += char(out);
     }

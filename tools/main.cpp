@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/dos/viewer_binary.h"
 #include "platform/term/terminal.h"
 #include "tools/exe.h"
 #include "tools/files.h"
@@ -103,10 +104,11 @@ int cmd_build(const Args& args)
 
 int cmd_dump(const Args& args)
 {
-    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
-        return usage_error("dump takes one document file");
+    std::string input;
+    if (auto error = read_args("dump", args, {}, input)) return usage_error(*error);
+    if (input.empty()) return usage_error("dump takes one document file");
     selfdoc::Problems problems;
-    std::vector<uint8_t> image = selfdoc::load_document(args[0], problems);
+    std::vector<uint8_t> image = selfdoc::load_document(input, problems);
     if (!problems.empty()) return refuse(problems);
     std::string text = selfdoc::dump_source(image);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -120,10 +122,11 @@ int cmd_dump(const Args& args)
 // document has passed its checks the viewer ends the process.
 int cmd_view(const Args& args)
 {
-    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
-        return usage_error("view takes one document file");
+    std::string input;
+    if (auto error = read_args("view", args, {}, input)) return usage_error(*error);
+    if (input.empty()) return usage_error("view takes one document file");
     selfdoc::Problems problems;
-    std::vector<uint8_t> image = selfdoc::load_document(args[0], problems);
+    std::vector<uint8_t> image = selfdoc::load_document(input, problems);
     if (!problems.empty()) return refuse(problems);
     run_terminal_viewer(image);
 }

@@ -2,9 +2,16 @@
 
 #include <cstdio>
 
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 
 namespace selfdoc {
+
+std::string hex_byte(unsigned b)
+{
+    char s[4];
+    std::snprintf(s, sizeof s, "%02X", b & 0xFF);
+    return s;
+}
 
 std::string escaped(const std::string& text)
 {
@@ -12,14 +19,13 @@ std::string escaped(const std::string& text)
     for (size_t i = 0; i < text.size();) {
         char32_t c;
         size_t n = utf8_decode(text.data() + i, text.size() - i, &c);
-        char s[16];
         if (n == 0) {
-            std::snprintf(s, sizeof s, "<%02X>", static_cast<unsigned char>(text[i]));
-            out += s;
+            out += "<" + hex_byte(static_cast<unsigned char>(text[i])) + ">";
             ++i;
             continue;
         }
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            char s[16];
             std::snprintf(s, sizeof s, "U+%04X", static_cast<unsigned>(c));
             out += s;
         } else {

@@ -25,6 +25,10 @@ struct Problems {
     }
 };
 
+// A byte as two upper-case hex digits, "1A" (messages that mean a byte
+// value put "0x" before it; source codes such as {x1A} do not).
+std::string hex_byte(unsigned b);
+
 // UTF-8 text as it may be echoed in a message: each control character
 // (U+0000-U+001F, U+007F-U+009F) is written as U+XXXX and each malformed
 // byte as <XX>, so input never sends escape sequences to the user's

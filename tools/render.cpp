@@ -6,9 +6,9 @@
 #include <cctype>
 #include <sstream>
 
+#include "charset/cp437.h"
 #include "document/image_format.h"
 #include "platform/key_codes.h"
-#include "tools/cp437.h"
 
 namespace selfdoc {
 

@@ -1,9 +1,7 @@
 #include "tools/source.h"
 
-#include <cstdio>
-
+#include "charset/cp437.h"
 #include "document/image_format.h"
-#include "tools/cp437.h"
 #include "tools/image.h"
 #include "tools/problems.h"
 
@@ -17,13 +15,6 @@ constexpr int FIELD_COUNT = 4;
 struct Where {
     size_t line, column;
 };
-
-std::string hex_byte(unsigned v)
-{
-    char s[4];
-    std::snprintf(s, sizeof s, "%02X", v & 0xFF);
-    return s;
-}
 
 int hex_digit(char32_t c)
 {

@@ -4,7 +4,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
 file(WRITE ${OUTPUT}
 "// Generated from viewer.bin by embed.cmake.
-#include \"tools/exe.h\"
+#include \"platform/dos/viewer_binary.h\"
 
 namespace selfdoc {
 

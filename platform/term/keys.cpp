@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <string>
 
+#include "charset/cp437.h"
 #include "document/image_format.h"
 #include "platform/term/spawn.h"
-#include "tools/cp437.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <fstream>
 #include <string>
 
+#include "charset/cp437.h"
 #include "document/image_format.h"
 #include "platform/term/colours.h"
 #include "platform/term/spawn.h"
 #include "platform/term/terminal.h"
-#include "tools/cp437.h"
 
 namespace {
 

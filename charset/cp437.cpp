@@ -1,4 +1,4 @@
-#include "tools/cp437.h"
+#include "charset/cp437.h"
 #include <cstdio>
 
 const char32_t CP437_TO_UNICODE[256] = {
