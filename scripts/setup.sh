@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make binutils pkg-config libgtest-dev libunicorn-dev libncurses-dev ncurses-bin tmux less
           libansilove-dev libpng-dev chromium fonts-dejavu-core dpkg-dev man-db clang
-          dosbox xvfb xdotool x11-apps libvterm-dev)
+          dosbox xvfb xdotool x11-apps libvterm-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

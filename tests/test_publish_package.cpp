@@ -19,6 +19,14 @@ protected:
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(dir + "/run.out"), read_text(dir + "/run.err")};
     }
 
+    // Builds the package with cpack; the path of the one .deb it wrote, or "".
+    std::string build_deb()
+    {
+        CliResult cpack = sh("cd '" BUILD_DIR "' && '" CPACK "' -G DEB -B '" + dir + "/out'");
+        EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
+        return deb_in(dir + "/out");
+    }
+
     // The one .deb file cpack wrote into `folder`, or "".
     std::string deb_in(const std::string& folder)
     {
@@ -36,14 +44,12 @@ protected:
 
 TEST_F(Package, InstallsTheProgramsTheDosProgramsAndTheManualPages)
 {
-    CliResult cpack = sh("cd '" BUILD_DIR "' && '" CPACK "' -G DEB -B '" + dir + "/out'");
-    ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
-    std::string deb = deb_in(dir + "/out");
-    ASSERT_FALSE(deb.empty()) << cpack.out;
+    std::string deb = build_deb();
+    ASSERT_FALSE(deb.empty());
 
     CliResult depends = sh("dpkg-deb -f '" + deb + "' Depends");
     ASSERT_EQ(depends.status, 0) << depends.err;
-    for (const char* library : {"libansilove1", "libncursesw6"})
+    for (const char* library : {"libansilove1", "libvterm0", "libncursesw6"})
         EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
 
     std::string root = dir + "/root";
@@ -87,6 +93,21 @@ TEST_F(Package, InstallsTheProgramsTheDosProgramsAndTheManualPages)
         for (const std::string& section : page.sections)
             EXPECT_NE(man.out.find("\n" + section + "\n"), std::string::npos) << section;
     }
+}
+
+// Debian's own checks of a package (copyright file, changelog, control
+// fields, manual pages, the binaries' hardening): any error or warning
+// fails. Root is allowed, as these tests often run as root.
+TEST_F(Package, PassesLintianWithoutErrorsOrWarnings)
+{
+    std::string deb = build_deb();
+    ASSERT_FALSE(deb.empty());
+
+    CliResult lintian = sh("lintian --allow-root --fail-on error,warning '" + deb + "'");
+    std::string report = lintian.out + lintian.err;
+    EXPECT_EQ(lintian.status, 0) << report;
+    for (const char* level : {"E: ", "W: "})
+        EXPECT_EQ(("\n" + report).find(std::string("\n") + level), std::string::npos) << report;
 }
 
 }  // namespace
