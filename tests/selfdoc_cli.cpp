@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -52,7 +53,11 @@ void SelfdocCli::SetUp()
     dir = name;
 }
 
-void SelfdocCli::TearDown() { std::system(("rm -rf '" + dir + "'").c_str()); }
+void SelfdocCli::TearDown()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
 
 CliResult SelfdocCli::selfdoc(const std::string& args)
 {
