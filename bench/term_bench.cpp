@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 
 namespace fs = std::filesystem;
 using term_test::Pane;
+using term_test::ScratchDir;
 using term_test::shell_quote;
 
 namespace {
@@ -32,15 +34,12 @@ const char* const KEY_NAMES[] = {"Down", "Up", "NPage", "PPage", "End", "Home"};
 const char* const KEY_LABELS[] = {"start-up", "Down", "Up", "PgDn", "PgUp", "End", "Home"};
 const int MEASURES = 7;
 
-fs::path scratch;
+fs::path scratch;  // main's ScratchDir
 
 std::vector<uint8_t> read_bytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "term_bench: cannot open %s\n", path.c_str());
-        std::exit(1);
-    }
+    if (!in) throw std::runtime_error("cannot open " + path.string());
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -211,25 +210,18 @@ std::string coloured_text(const std::string& viewer, const std::string& text)
     return coloured + shown;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The whole bench, with `scratch` set; false when a run failed.
+bool bench(char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: term_bench SELFDOC INTRO_VIEWER INTRO.IMG\n");
-        return 2;
-    }
     int status = 1;
     term_test::run_command("command -v tmux >/dev/null 2>&1", &status);
     if (status != 0) {
         std::fprintf(stderr, "term_bench: tmux is needed (Debian package tmux)\n");
-        return 1;
+        return false;
     }
     term_test::run_command("command -v less >/dev/null 2>&1", &status);
     bool have_less = status == 0;
 
-    char pattern[] = "/tmp/selfdoc-bench-XXXXXX";
-    scratch = mkdtemp(pattern);
     std::string prose = prose_61_lines();
     write_file(scratch / "prose.txt", prose);
     std::vector<uint8_t> prose_image = selfdoc::build_image(0x1F, 0x70, 0x70, "Sixty-one lines", prose);
@@ -245,7 +237,7 @@ int main(int argc, char** argv)
         prose_less = measure("less " + shell_quote((scratch / "prose.txt").string()));
         intro_less = measure("less " + shell_quote((scratch / "intro.txt").string()));
         std::string coloured = coloured_text(intro_viewer, intro_text);
-        if (coloured.empty()) return 1;
+        if (coloured.empty()) return false;
         write_file(scratch / "intro.ansi", coloured);
         intro_coloured = measure("less -R " + shell_quote((scratch / "intro.ansi").string()));
     } else {
@@ -253,6 +245,25 @@ int main(int argc, char** argv)
     }
     auto less = [&](const Run& run) { return have_less ? &run : nullptr; };
     print_table({&prose_port, less(prose_less), &intro_port, less(intro_less), less(intro_coloured)});
-    fs::remove_all(scratch);
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: term_bench SELFDOC INTRO_VIEWER INTRO.IMG\n");
+        return 2;
+    }
+    // Caught here so that the panes and the scratch directory are
+    // removed on the way out.
+    try {
+        ScratchDir dir("selfdoc-bench");
+        scratch = dir.path();
+        return bench(argv) ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "term_bench: %s\n", e.what());
+        return 1;
+    }
 }
