@@ -167,8 +167,9 @@ Run measure(const std::string& command)
 }
 
 // The figures as the markdown table that README.md holds between its
-// terminal figure markers (a test compares the two): one column per program
-// and text, `less` columns left empty when less is not installed.
+// terminal figure markers (a test compares the two, but for the `less`
+// columns that bench/CMakeLists.txt names): one column per program and
+// text, `less` columns left empty when less is not installed.
 void print_table(const std::vector<const Run*>& columns)
 {
     std::printf("| Key | 61 lines: viewer | `less` | introduction: viewer | `less` | `less -R`, colours |\n"
