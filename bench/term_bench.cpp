@@ -2,7 +2,9 @@
 // text in the same tmux pane (80x25, TERM=screen-256color): start-up, then
 // Down, Up, PgDn, PgUp, End and Home in turn. Also each program's CPU time
 // while it waits for a key. Printed as the table in README.md.
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -90,26 +93,99 @@ std::string body_text(const std::vector<uint8_t>& image)
     return text;
 }
 
-long bytes_in(const fs::path& path)
+std::string proc_link(int pid, const std::string& name)
 {
-    struct stat s{};
-    return stat(path.c_str(), &s) == 0 ? (long)s.st_size : 0;
+    std::error_code missing;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/" + name, missing).string();
 }
 
-// Waits until the pane's output has grown past `before` and then stayed
-// the same for 400 ms; returns its size.
-long settled_size(const fs::path& output, long before)
+// Characters the process has taken in with read calls so far.
+long chars_read(int pid)
 {
-    long last = -1;
-    int still = 0;
-    for (int poll = 0; poll < 300; ++poll) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        long now = bytes_in(output);
-        still = now == last ? still + 1 : 0;
-        last = now;
-        if (now > before && still >= 8) break;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string field;
+    long count = -1;
+    while (in >> field >> count && field != "rchar:") {}
+    return count;
+}
+
+// Calls a program makes to wait for a key: a read of its terminal, or a
+// poll or select.
+const long WAITING_CALLS[] = {
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+#ifdef SYS_select
+    SYS_select,
+#endif
+    SYS_ppoll, SYS_pselect6,
+};
+
+// The terminal of the program in a pane, opened as its own standard
+// input is, to see whether it waits for a key and to write behind what it
+// wrote.
+class Terminal {
+public:
+    explicit Terminal(int pid) : pid_(pid), path_(proc_link(pid, "fd/0"))
+    {
+        fd_ = open(path_.c_str(), O_RDWR | O_NOCTTY);
+        if (fd_ < 0) throw std::runtime_error("cannot open the pane's terminal " + path_);
     }
-    return last;
+    ~Terminal() { close(fd_); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // True while the program is asleep in a call that waits for a key
+    // and has taken in all the input there was. A task that runs or was
+    // only preempted shows "running" in /proc/PID/syscall, not a number.
+    bool waits_for_key() const
+    {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+        long call = -1;
+        std::string first_argument;
+        if (!(in >> call >> first_argument)) return false;
+        bool waits = std::find(std::begin(WAITING_CALLS), std::end(WAITING_CALLS), call) != std::end(WAITING_CALLS) ||
+                     (call == SYS_read && proc_link(pid_, "fd/" + std::to_string(std::stol(first_argument, nullptr, 16))) == path_);
+        int unread = -1;
+        return waits && ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0;
+    }
+
+    void write_text(const std::string& text) const
+    {
+        if (write(fd_, text.data(), text.size()) != (ssize_t)text.size())
+            throw std::runtime_error("cannot write to " + path_);
+    }
+
+private:
+    int pid_;
+    std::string path_;
+    int fd_;
+};
+
+// Written to the pane's terminal once its program waits for a key, so it
+// comes in the pane's output right behind everything the program wrote: a
+// window title, which leaves the program's screen as it is.
+const std::string MARK = "\x1b]2;selfdoc-bench-mark\x1b\\";
+
+// Waits until `took_input` holds and the program waits for a key, marks
+// the end of its output, and returns the bytes it wrote from `from` on.
+// `from` moves on past the mark.
+long written(Pane& pane, const Terminal& terminal, const fs::path& output, size_t& from,
+             const std::function<bool()>& took_input)
+{
+    if (!pane.wait_until([&] { return took_input() && terminal.waits_for_key(); }))
+        throw std::runtime_error("the program in the pane never came to wait for a key");
+    terminal.write_text(MARK);
+    size_t mark = std::string::npos;
+    if (!pane.wait_until([&] {
+            std::vector<uint8_t> bytes = read_bytes(output);
+            mark = std::string(bytes.begin(), bytes.end()).find(MARK, from);
+            return mark != std::string::npos;
+        }))
+        throw std::runtime_error("the pane's output never showed the mark");
+    long bytes = (long)(mark - from);
+    from = mark + MARK.size();
+    return bytes;
 }
 
 // CPU time (user and system clock ticks) of a process.
@@ -149,19 +225,21 @@ Run measure(const std::string& command)
     write_file(output, "");
     Pane pane(script.string(), 80, 25);
     pane.tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(output.string())));
+    // The script's shell becomes the program (exec).
+    int pid = pane.shell_pid();
+    Terminal terminal(pid);
+    std::string shell = proc_link(pid, "exe");
     pane.keys({"Enter"});
     Run run{};
-    long total = settled_size(output, 0);
-    run.bytes[0] = total;
-    int pid = pane.shell_pid();
+    size_t from = 0;
+    run.bytes[0] = written(pane, terminal, output, from, [&] { return proc_link(pid, "exe") != shell; });
     long ticks = cpu_ticks(pid);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     run.idle_ticks = cpu_ticks(pid) - ticks;
     for (int k = 0; k < MEASURES - 1; ++k) {
+        long read_before = chars_read(pid);
         pane.keys({KEY_NAMES[k]});
-        long now = settled_size(output, total);
-        run.bytes[k + 1] = now - total;
-        total = now;
+        run.bytes[k + 1] = written(pane, terminal, output, from, [&] { return chars_read(pid) > read_before; });
     }
     return run;
 }
