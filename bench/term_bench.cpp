@@ -150,6 +150,8 @@ public:
         return waits && ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0;
     }
 
+    int pid() const { return pid_; }
+
     void write_text(const std::string& text) const
     {
         if (write(fd_, text.data(), text.size()) != (ssize_t)text.size())
@@ -174,7 +176,8 @@ long written(Pane& pane, const Terminal& terminal, const fs::path& output, size_
              const std::function<bool()>& took_input)
 {
     if (!pane.wait_until([&] { return took_input() && terminal.waits_for_key(); }))
-        throw std::runtime_error("the program in the pane never came to wait for a key");
+        throw std::runtime_error("the program in the pane never came to wait for a key (or /proc/" +
+                                 std::to_string(terminal.pid()) + "/syscall cannot be read)");
     terminal.write_text(MARK);
     size_t mark = std::string::npos;
     if (!pane.wait_until([&] {
