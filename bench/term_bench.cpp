@@ -2,7 +2,9 @@
 // text in the same tmux pane (80x25, TERM=screen-256color): start-up, then
 // Down, Up, PgDn, PgUp, End and Home in turn. Also each program's CPU time
 // while it waits for a key. Printed as the table in README.md.
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +28,7 @@
 
 namespace fs = std::filesystem;
 using term_test::Pane;
+using term_test::ScratchDir;
 using term_test::shell_quote;
 
 namespace {
@@ -32,15 +37,12 @@ const char* const KEY_NAMES[] = {"Down", "Up", "NPage", "PPage", "End", "Home"};
 const char* const KEY_LABELS[] = {"start-up", "Down", "Up", "PgDn", "PgUp", "End", "Home"};
 const int MEASURES = 7;
 
-fs::path scratch;
+fs::path scratch;  // main's ScratchDir
 
 std::vector<uint8_t> read_bytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "term_bench: cannot open %s\n", path.c_str());
-        std::exit(1);
-    }
+    if (!in) throw std::runtime_error("cannot open " + path.string());
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -91,26 +93,102 @@ std::string body_text(const std::vector<uint8_t>& image)
     return text;
 }
 
-long bytes_in(const fs::path& path)
+std::string proc_link(int pid, const std::string& name)
 {
-    struct stat s{};
-    return stat(path.c_str(), &s) == 0 ? (long)s.st_size : 0;
+    std::error_code missing;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/" + name, missing).string();
 }
 
-// Waits until the pane's output has grown past `before` and then stayed
-// the same for 400 ms; returns its size.
-long settled_size(const fs::path& output, long before)
+// Characters the process has taken in with read calls so far.
+long chars_read(int pid)
 {
-    long last = -1;
-    int still = 0;
-    for (int poll = 0; poll < 300; ++poll) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        long now = bytes_in(output);
-        still = now == last ? still + 1 : 0;
-        last = now;
-        if (now > before && still >= 8) break;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string field;
+    long count = -1;
+    while (in >> field >> count && field != "rchar:") {}
+    return count;
+}
+
+// Calls a program makes to wait for a key: a read of its terminal, or a
+// poll or select.
+const long WAITING_CALLS[] = {
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+#ifdef SYS_select
+    SYS_select,
+#endif
+    SYS_ppoll, SYS_pselect6,
+};
+
+// The terminal of the program in a pane, opened as its own standard
+// input is, to see whether it waits for a key and to write behind what it
+// wrote.
+class Terminal {
+public:
+    explicit Terminal(int pid) : pid_(pid), path_(proc_link(pid, "fd/0"))
+    {
+        fd_ = open(path_.c_str(), O_RDWR | O_NOCTTY);
+        if (fd_ < 0) throw std::runtime_error("cannot open the pane's terminal " + path_);
     }
-    return last;
+    ~Terminal() { close(fd_); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // True while the program is asleep in a call that waits for a key
+    // and has taken in all the input there was. A task that runs or was
+    // only preempted shows "running" in /proc/PID/syscall, not a number.
+    bool waits_for_key() const
+    {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+        long call = -1;
+        std::string first_argument;
+        if (!(in >> call >> first_argument)) return false;
+        bool waits = std::find(std::begin(WAITING_CALLS), std::end(WAITING_CALLS), call) != std::end(WAITING_CALLS) ||
+                     (call == SYS_read && proc_link(pid_, "fd/" + std::to_string(std::stol(first_argument, nullptr, 16))) == path_);
+        int unread = -1;
+        return waits && ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0;
+    }
+
+    int pid() const { return pid_; }
+
+    void write_text(const std::string& text) const
+    {
+        if (write(fd_, text.data(), text.size()) != (ssize_t)text.size())
+            throw std::runtime_error("cannot write to " + path_);
+    }
+
+private:
+    int pid_;
+    std::string path_;
+    int fd_;
+};
+
+// Written to the pane's terminal once its program waits for a key, so it
+// comes in the pane's output right behind everything the program wrote: a
+// window title, which leaves the program's screen as it is.
+const std::string MARK = "\x1b]2;selfdoc-bench-mark\x1b\\";
+
+// Waits until `took_input` holds and the program waits for a key, marks
+// the end of its output, and returns the bytes it wrote from `from` on.
+// `from` moves on past the mark.
+long written(Pane& pane, const Terminal& terminal, const fs::path& output, size_t& from,
+             const std::function<bool()>& took_input)
+{
+    if (!pane.wait_until([&] { return took_input() && terminal.waits_for_key(); }))
+        throw std::runtime_error("the program in the pane never came to wait for a key (or /proc/" +
+                                 std::to_string(terminal.pid()) + "/syscall cannot be read)");
+    terminal.write_text(MARK);
+    size_t mark = std::string::npos;
+    if (!pane.wait_until([&] {
+            std::vector<uint8_t> bytes = read_bytes(output);
+            mark = std::string(bytes.begin(), bytes.end()).find(MARK, from);
+            return mark != std::string::npos;
+        }))
+        throw std::runtime_error("the pane's output never showed the mark");
+    long bytes = (long)(mark - from);
+    from = mark + MARK.size();
+    return bytes;
 }
 
 // CPU time (user and system clock ticks) of a process.
@@ -150,26 +228,29 @@ Run measure(const std::string& command)
     write_file(output, "");
     Pane pane(script.string(), 80, 25);
     pane.tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(output.string())));
+    // The script's shell becomes the program (exec).
+    int pid = pane.shell_pid();
+    Terminal terminal(pid);
+    std::string shell = proc_link(pid, "exe");
     pane.keys({"Enter"});
     Run run{};
-    long total = settled_size(output, 0);
-    run.bytes[0] = total;
-    int pid = pane.shell_pid();
+    size_t from = 0;
+    run.bytes[0] = written(pane, terminal, output, from, [&] { return proc_link(pid, "exe") != shell; });
     long ticks = cpu_ticks(pid);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     run.idle_ticks = cpu_ticks(pid) - ticks;
     for (int k = 0; k < MEASURES - 1; ++k) {
+        long read_before = chars_read(pid);
         pane.keys({KEY_NAMES[k]});
-        long now = settled_size(output, total);
-        run.bytes[k + 1] = now - total;
-        total = now;
+        run.bytes[k + 1] = written(pane, terminal, output, from, [&] { return chars_read(pid) > read_before; });
     }
     return run;
 }
 
 // The figures as the markdown table that README.md holds between its
-// terminal figure markers (a test compares the two): one column per program
-// and text, `less` columns left empty when less is not installed.
+// terminal figure markers (a test compares the two, but for the `less`
+// columns that bench/CMakeLists.txt names): one column per program and
+// text, `less` columns left empty when less is not installed.
 void print_table(const std::vector<const Run*>& columns)
 {
     std::printf("| Key | 61 lines: viewer | `less` | introduction: viewer | `less` | `less -R`, colours |\n"
@@ -211,25 +292,18 @@ std::string coloured_text(const std::string& viewer, const std::string& text)
     return coloured + shown;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The whole bench, with `scratch` set; false when a run failed.
+bool bench(char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: term_bench SELFDOC INTRO_VIEWER INTRO.IMG\n");
-        return 2;
-    }
     int status = 1;
     term_test::run_command("command -v tmux >/dev/null 2>&1", &status);
     if (status != 0) {
         std::fprintf(stderr, "term_bench: tmux is needed (Debian package tmux)\n");
-        return 1;
+        return false;
     }
     term_test::run_command("command -v less >/dev/null 2>&1", &status);
     bool have_less = status == 0;
 
-    char pattern[] = "/tmp/selfdoc-bench-XXXXXX";
-    scratch = mkdtemp(pattern);
     std::string prose = prose_61_lines();
     write_file(scratch / "prose.txt", prose);
     std::vector<uint8_t> prose_image = selfdoc::build_image(0x1F, 0x70, 0x70, "Sixty-one lines", prose);
@@ -245,7 +319,7 @@ int main(int argc, char** argv)
         prose_less = measure("less " + shell_quote((scratch / "prose.txt").string()));
         intro_less = measure("less " + shell_quote((scratch / "intro.txt").string()));
         std::string coloured = coloured_text(intro_viewer, intro_text);
-        if (coloured.empty()) return 1;
+        if (coloured.empty()) return false;
         write_file(scratch / "intro.ansi", coloured);
         intro_coloured = measure("less -R " + shell_quote((scratch / "intro.ansi").string()));
     } else {
@@ -253,6 +327,25 @@ int main(int argc, char** argv)
     }
     auto less = [&](const Run& run) { return have_less ? &run : nullptr; };
     print_table({&prose_port, less(prose_less), &intro_port, less(intro_less), less(intro_coloured)});
-    fs::remove_all(scratch);
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: term_bench SELFDOC INTRO_VIEWER INTRO.IMG\n");
+        return 2;
+    }
+    // Caught here so that the panes and the scratch directory are
+    // removed on the way out.
+    try {
+        ScratchDir dir("selfdoc-bench");
+        scratch = dir.path();
+        return bench(argv) ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "term_bench: %s\n", e.what());
+        return 1;
+    }
 }

@@ -105,7 +105,10 @@ protected:
         EXPECT_NE(end, std::string::npos);
         html.insert(end, PROBE);
         std::ofstream(dir + "/probe.html", std::ios::binary) << html;
-        std::string command = "timeout 120 '" CHROMIUM "' --headless --no-sandbox --disable-gpu --disable-quic"
+        // Chromium keeps its crash reports and settings under HOME whatever
+        // its user data directory: HOME is the scratch directory too.
+        std::string command = "HOME='" + dir + "' XDG_CONFIG_HOME='" + dir + "/config' XDG_CACHE_HOME='" + dir +
+                              "/cache' timeout 120 '" CHROMIUM "' --headless --no-sandbox --disable-gpu --disable-quic"
                               " --no-first-run --disable-background-networking --disable-component-update"
                               " --disable-sync --user-data-dir='" + dir + "/profile' --window-size=1000,600"
                               " --dump-dom 'file://" + dir + "/probe.html' >'" + dir + "/dom.html' 2>'" +

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,14 @@ struct DosBoxCase {
     const char* machine;     // DOSBox's machine= setting
     uint16_t video_segment;  // where the text screen is
 };
+
+// Test lists and failures name the case, not its bytes.
+void PrintTo(const DosBoxCase& c, std::ostream* out)
+{
+    char segment[8];
+    std::snprintf(segment, sizeof segment, "%04X", c.video_segment);
+    *out << "machine=" << c.machine << ", text screen at " << segment << "h";
+}
 
 class DosBox : public testing::TestWithParam<DosBoxCase> {
 protected:
@@ -320,18 +329,17 @@ TEST_P(DosBox, TheIntroductionRunsAndLeavesTheScreenAsItWas)
     EXPECT_TRUE(type_and_see("Escape", title, false)) << "the title bar did not come back after the help";
 
     // DOSBox 0.74 has no INT 21h/05h: a program that prints there ends the
-    // whole emulator within a moment.
+    // whole emulator, before the second SNAP could run.
     type("p");
-    EXPECT_FALSE(wait_for([&] { return !dosbox_running(); }, std::chrono::seconds(3)))
-        << "DOSBox ended on P:\n" << log();
     // The keys typed while P runs are dropped, so Esc is typed until the
-    // program has ended and the second SNAP has run.
+    // program has ended and the second SNAP has run, or DOSBox has ended.
     auto ended = [&] { return file_exists(drive + "/AFTER.BIN") || !dosbox_running(); };
     for (auto end = Clock::now() + DEADLINE; !ended() && Clock::now() < end;) {
         type("Escape");
         wait_for(ended, std::chrono::seconds(2));
     }
-    ASSERT_TRUE(file_exists(drive + "/AFTER.BIN")) << "the program never ended:\n" << log();
+    ASSERT_TRUE(file_exists(drive + "/AFTER.BIN"))
+        << (dosbox_running() ? "the program never ended:\n" : "DOSBox ended on P:\n") << log();
     EXPECT_TRUE(wait_for([&] { return !dosbox_running(); })) << "DOSBox did not finish its AUTOEXEC";
     EXPECT_TRUE(WIFEXITED(dosbox_status) && WEXITSTATUS(dosbox_status) == 0) << log();
     EXPECT_EQ(log().find("Exit to error"), std::string::npos) << log();

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using term_test::Cell;
 using term_test::Pane;
 using term_test::run_command;
+using term_test::ScratchDir;
 using term_test::shell_quote;
 
 namespace {
@@ -104,8 +105,6 @@ class ViewerRun {
 public:
     ViewerRun(const std::string& program, const std::vector<std::string>& args, RunOptions options = {})
     {
-        char pattern[] = "/tmp/selfdoc-term-XXXXXX";
-        dir_ = mkdtemp(pattern);
         fs::create_directory(dir_ / "bin");
         if (options.stand_in_lp) {
             std::ofstream lp(dir_ / "bin" / "lp");
@@ -131,13 +130,6 @@ public:
                << "exec sleep 3600\n";
         script.close();
         pane = std::make_unique<Pane>((dir_ / "run.sh").string(), options.width, options.height);
-    }
-
-    ~ViewerRun()
-    {
-        pane.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     fs::path path(const std::string& name) const { return dir_ / name; }
@@ -184,30 +176,25 @@ public:
         return children.empty() ? -1 : std::stoi(children);
     }
 
-    std::unique_ptr<Pane> pane;
-
 private:
-    fs::path dir_;
+    ScratchDir dir_{"selfdoc-term"};
+
+public:
+    std::unique_ptr<Pane> pane;  // ended before dir_ goes
 };
 
 // A fixture image file in a scratch directory, removed with the object.
 class FixtureImage {
 public:
-    explicit FixtureImage(std::vector<uint8_t> bytes)
+    explicit FixtureImage(const std::vector<uint8_t>& bytes)
     {
-        char pattern[] = "/tmp/selfdoc-image-XXXXXX";
-        int fd = mkstemp(pattern);
-        path_ = pattern;
-        if (fd >= 0) {
-            (void)!write(fd, bytes.data(), bytes.size());
-            close(fd);
-        }
+        std::ofstream(path_, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
     }
-    ~FixtureImage() { unlink(path_.c_str()); }
     const std::string& path() const { return path_; }
 
 private:
-    std::string path_;
+    ScratchDir dir_{"selfdoc-image"};
+    std::string path_ = (dir_ / "fixture.img").string();
 };
 
 std::vector<uint8_t> fixture_image()
@@ -717,8 +704,7 @@ TEST_F(TerminalViewer, SignalsRestoreTheTerminalBeforeTheEnd)
 TEST_F(TerminalViewer, CtrlZGivesTheScreenBackUntilTheJobContinues)
 {
     // A shell with job control, as a reader has it.
-    char pattern[] = "/tmp/selfdoc-job-XXXXXX";
-    fs::path dir = mkdtemp(pattern);
+    ScratchDir dir("selfdoc-job");
     std::ofstream(dir / "run.sh") << "exec env PS1='$ ' TERM=tmux-256color bash --norc --noprofile -i\n";
     Pane pane((dir / "run.sh").string(), 80, 25);
     auto row = [&](int r) { return pane.rows().at(r); };
@@ -761,7 +747,6 @@ TEST_F(TerminalViewer, CtrlZGivesTheScreenBackUntilTheJobContinues)
     for (const std::string& r : rows) shown += r.substr(0, r.find_last_not_of(' ') + 1) + "\n";
     EXPECT_EQ(status_row, fg_row + resumed_rows + 2)
         << "fg, the command it resumed, the echo, then its output:\n" << shown;
-    fs::remove_all(dir);
 }
 
 TEST_F(TerminalViewer, ResizedTooSmallShowsANoticeUntilLargeEnoughAgain)
@@ -824,8 +809,7 @@ TEST_F(TerminalViewer, ShippedViewersShowTheirTitleAndAnswerHelpAndVersion)
 
 TEST_F(TerminalViewer, SelfdocViewShowsASourceAnImageAndAnExe)
 {
-    char pattern[] = "/tmp/selfdoc-view-XXXXXX";
-    fs::path dir = mkdtemp(pattern);
+    ScratchDir dir("selfdoc-view");
     std::string source = std::string(DOCUMENT_SOURCES_DIR) + "/notes.sdoc";
     int status = 1;
     std::string out = run_command(std::string(SELFDOC) + " build " + shell_quote(source) + " -o " +
@@ -843,7 +827,6 @@ TEST_F(TerminalViewer, SelfdocViewShowsASourceAnImageAndAnExe)
         EXPECT_EQ(run.status(), 0) << file;
         EXPECT_EQ(run.row(0), "alpha") << file;
     }
-    fs::remove_all(dir);
 }
 
 TEST_F(TerminalViewer, SelfdocViewRefusesADamagedImageWithoutShowingIt)

@@ -3,9 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -46,8 +46,6 @@ size_t utf8_length(unsigned char lead)
     if ((lead & 0xF0) == 0xE0) return 3;
     return 4;
 }
-
-std::atomic<int> pane_counter{0};
 
 }  // namespace
 
@@ -108,20 +106,34 @@ std::string shell_quote(const std::string& s)
     return quoted + "'";
 }
 
-Pane::Pane(const std::string& script_path, int width, int height)
-    : socket_("selfdoc-test-" + std::to_string(getpid()) + "-" + std::to_string(pane_counter++))
+ScratchDir::ScratchDir(const std::string& prefix)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a directory " + pattern);
+    path_ = pattern;
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+Pane::Pane(const std::string& script_path, int width, int height) : socket_((socket_dir_ / "socket").string())
 {
     std::string out = tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) +
                            " " + shell_quote("sh " + shell_quote(script_path)) + " 2>&1");
     if (!out.empty()) throw std::runtime_error("tmux new-session failed: " + out);
 }
 
+// The server never removes its socket itself; socket_dir_ goes after this.
 Pane::~Pane() { tmux("kill-server 2>/dev/null"); }
 
 std::string Pane::tmux(const std::string& arguments)
 {
     // Unset TMUX so that the tests also run from inside a tmux session.
-    return run_command("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + arguments);
+    return run_command("env -u TMUX tmux -S " + shell_quote(socket_) + " -f /dev/null " + arguments);
 }
 
 void Pane::keys(const std::vector<std::string>& tmux_key_names)

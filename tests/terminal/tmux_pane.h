@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,22 @@ std::string run_command(const std::string& command, int* status = nullptr);
 
 std::string shell_quote(const std::string& s);
 
+// A directory of its own under TMPDIR (else /tmp), named PREFIX-XXXXXX,
+// removed with everything in it with the object.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& prefix);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
 struct PaneCursor {
     int x;
     int y;
@@ -38,8 +55,9 @@ struct PaneCursor {
     bool alternate_screen;
 };
 
-// A tmux server of its own (own socket) with one session whose single pane
-// runs `sh SCRIPT`. The server is killed with the object.
+// A tmux server of its own, its socket in a scratch directory of its own,
+// with one session whose single pane runs `sh SCRIPT`. The server is killed
+// and its socket removed with the object.
 class Pane {
 public:
     Pane(const std::string& script_path, int width, int height);
@@ -64,6 +82,7 @@ public:
     std::string tmux(const std::string& arguments);
 
 private:
+    ScratchDir socket_dir_{"selfdoc-tmux"};
     std::string socket_;
 };
 
