@@ -114,6 +114,8 @@ std::vector<ArtCase> art_cases()
          "\x1b[1;37;44m Title \x1b[0m\r\nab\tc" + sauce("My Art", "drawn for a test"),
          {{0, 0, " Title ", 0x1F}, {1, 0, "ab", 0x07}, {1, 8, "c", 0x07}},
          "My Art"},
+        {"a comment block without DOS's end-of-file mark before it is not drawn either",
+         "\x1b[32mgreen" + sauce("Art", "no mark").substr(1), {{0, 0, "green", 0x02}}, "Art"},
         taller_than_the_screen(),
     };
 }

@@ -77,6 +77,8 @@ std::vector<SearchCase> search_cases()
          std::vector<Key>{ch('S'), Key{0x00B7}, Key{KEY_CODE_ENTER}}, first_row, 8, 0, 0, 0},
         {"a code pair inside a word: abc found at A, following cells in the code's attribute", "T",
          "zA\x01\x2E" "BCd\n", search("abc"), "zABCd", 0, 1, 3, 0, {{0, 0, TEXT}, {0, 4, 0x2E}}},
+        {"two code pairs in a row inside a word: abc found at A", "T", "zA\x01\x2E\x02\x25" "BCd\n", search("abc"),
+         "zABCd", 0, 1, 3, 0, {{0, 4, 0x5E}}},
         {"A, code pair, X, C: abc not found", "T", "A\x01\x2E" "XC\n", search("abc"), "AXC", -1, 0, 0, 1},
         {"a parameter byte that looks like a letter is no character", "T", "\x01\x41" "B\n", search("ab"), "B", -1,
          0, 0, 1},

@@ -60,6 +60,14 @@ std::string words(int n, const std::string& word, const std::string& gap)
     return s;
 }
 
+// DOS's end-of-file mark, a SAUCE comment block of one line and the
+// 128-byte record that counts it, as art editors append them.
+std::string commented_sauce(const std::string& comment)
+{
+    std::string record = "SAUCE00" + std::string(87, ' ') + std::string(10, '\0') + '\x01' + std::string(23, '\0');
+    return "\x1A" "COMNT" + comment + std::string(64 - comment.size(), ' ') + record;
+}
+
 struct TextCase {
     const char* what;
     std::string input;
@@ -74,6 +82,10 @@ TEST(ImportText, GivesTheBodyThatBuildMakesOfTheSource)
          "  indented\n\nParagraph\n  two\n"},
         {"a line wider than 80 cells folds at the last blank that fits", words(17, "abcd", " ") + "\n",
          words(16, "abcd", " ") + "\nabcd\n"},
+        {"a word ending at column 80 stays on the line", "abcde " + words(16, "abcd", " ") + "\n",
+         "abcde " + words(15, "abcd", " ") + "\nabcd\n"},
+        {"a word ending at column 81 folds", "abcdef " + words(16, "abcd", " ") + "\n",
+         "abcdef " + words(14, "abcd", " ") + "\nabcd abcd\n"},
         {"several blanks at the fold are dropped", words(16, "abcd", " ") + "     tail\n",
          words(16, "abcd", " ") + "\ntail\n"},
         {"a folded line keeps its indentation", "    " + words(17, "abcd", " ") + "\n",
@@ -93,6 +105,7 @@ TEST(ImportText, GivesTheBodyThatBuildMakesOfTheSource)
         {"CP437 bytes, when the file is not UTF-8", "caf\x82 \xc9\xcd\xbb \x10\xfe\r\n",
          "caf\x82 \xc9\xcd\xbb \x10\xfe\n"},
         {"UTF-8 characters become their CP437 bytes", "café ░▒▓ ►■ π\n", "caf\x82 \xb0\xb1\xb2 \x10\xfe \xe3\n"},
+        {"a SAUCE record with a one-line comment block is left out", "hi\r\n" + commented_sauce("a comment"), "hi\n"},
         {"a byte-order mark and DOS's end-of-file mark are left out", "\xEF\xBB\xBFhi\r\n\x1A", "hi\n"},
         {"markup characters and trailing blanks come through as text", "{attr 1E} {x41} }\nend  \nt\t\n",
          "{attr 1E} {x41} }\nend  \nt\t\n"},
@@ -184,8 +197,10 @@ TEST(ImportAnsi, RefusesAnEscapeSequenceWithMoreThan16Parameters)
 {
     Imported fits = imported_art("ab\x1b[" + std::string(15, ';') + "1m", "a.ans", std::nullopt);
     EXPECT_TRUE(fits.ok());
-    for (std::string start : {"\x1b[;", "\x1b[:", "\x1b\xb1[\r\n;"}) {
-        Imported r = imported_art("ab" + start + std::string(40, ';') + "u", "a.ans", std::nullopt);
+    const std::string many(40, ';');
+    for (std::string sequence : {"\x1b[" + std::string(16, ';') + "1m", "\x1b[;" + many + "u", "\x1b[:" + many + "u",
+                                 "\x1b\xb1[\r\n;" + many + "u"}) {
+        Imported r = imported_art("ab" + sequence, "a.ans", std::nullopt);
         EXPECT_EQ(r.errors, std::vector<std::string>{
                                 "a.ans: offset 2: an escape sequence with more than 16 parameters, which no ANSI art needs"});
     }

@@ -136,6 +136,7 @@ TEST(SourceFormat, BodyTranslation)
         {"}{x0D}{x09}{x20}{x7F}{xff}", "}\r\t \x7F\xFF"},
         {"à è ì ò ↓ ► ◄ ■ ♪ ⌂", "\x85 \x8A \x8D \x95 \x19 \x10 \x11 \xFE \x0D \x7F"},
         {"\ta\t\n\n", "\ta\t\n\n"},
+        {"{x09}" + std::string(72, 'a'), "\t" + std::string(72, 'a')},  // 80 cells
         {"---\ntitle: x\n", "---\ntitle: x\n"},  // only the first --- line ends the header
     };
     for (const Case& c : cases) EXPECT_EQ(body_of(c.source), c.body) << c.source;

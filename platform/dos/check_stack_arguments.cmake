@@ -37,10 +37,12 @@ foreach(line IN LISTS lines)
       string(APPEND faults "  ${routine}: ${insn}\n")
     endif()
   endif()
+  # In 16-bit code a push moves 2 bytes unless it names a 32-bit register
+  # or has the l suffix; %es is a segment register, not one of those.
   if(insn MATCHES "^(push|pop)(l?) +([^ ]*)")
     set(operation "${CMAKE_MATCH_1}")
     set(bytes 2)
-    if(CMAKE_MATCH_2 STREQUAL "l" OR CMAKE_MATCH_3 MATCHES "^%e")
+    if(CMAKE_MATCH_2 STREQUAL "l" OR CMAKE_MATCH_3 MATCHES "^%e(ax|bx|cx|dx|si|di|bp|sp)$")
       set(bytes 4)
     endif()
     if(operation STREQUAL "push")

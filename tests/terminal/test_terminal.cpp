@@ -345,21 +345,31 @@ TEST_F(TerminalViewer, WithoutAnAlternateScreenLeavingClearsTheScreen)
     }
 }
 
+// Sizes one short of 80x25 in width, in height, and in both.
+struct TooSmall {
+    int width, height;
+};
+const TooSmall TOO_SMALL[] = {{60, 20}, {79, 25}, {80, 24}};
+
 // Refusals leave the user's screen as it was and say why on one line.
 TEST_F(TerminalViewer, RefusesATerminalSmallerThan80x25)
 {
-    RunOptions small;
-    small.width = 60;
-    small.height = 20;
-    ViewerRun run(FIXTURE_VIEWER, {image.path()}, small);
-    EXPECT_EQ(run.status(), 4);
-    EXPECT_EQ(run.row(0).substr(0, 5), "alpha");
-    EXPECT_EQ(run.row(1).substr(0, 4), "beta");
-    // One line, which the 60 columns wrap.
-    std::string message = run.row(2) + run.row(3);
-    EXPECT_EQ(message.rfind("> term_fixture_viewer: the terminal is 60x20; 80x25 are needed", 0), 0u) << message;
-    EXPECT_EQ(run.row(4).find_first_not_of(' '), std::string::npos) << run.row(4);
-    EXPECT_FALSE(run.pane->cursor().alternate_screen);
+    for (const TooSmall& size : TOO_SMALL) {
+        RunOptions small;
+        small.width = size.width;
+        small.height = size.height;
+        ViewerRun run(FIXTURE_VIEWER, {image.path()}, small);
+        std::string said = std::to_string(size.width) + "x" + std::to_string(size.height);
+        EXPECT_EQ(run.status(), 4) << said;
+        EXPECT_EQ(run.row(0).substr(0, 5), "alpha") << said;
+        EXPECT_EQ(run.row(1).substr(0, 4), "beta") << said;
+        // One line, which 60 columns wrap.
+        std::string message = run.row(2) + run.row(3);
+        EXPECT_EQ(message.rfind("> term_fixture_viewer: the terminal is " + said + "; 80x25 are needed", 0), 0u)
+            << message;
+        EXPECT_EQ(run.row(4).find_first_not_of(' '), std::string::npos) << said << ": " << run.row(4);
+        EXPECT_FALSE(run.pane->cursor().alternate_screen) << said;
+    }
 }
 
 TEST_F(TerminalViewer, RefusesWhenInputOrOutputIsNoTerminal)
@@ -481,6 +491,41 @@ TEST_F(TerminalViewer, AltKeysAndControlGlyphsDoNothing)
     EXPECT_TRUE(run->wait_for_row(24, TITLE)) << "a lone Esc still cancels the prompt";
     run->pane->keys({"Escape"});
     EXPECT_EQ(run->status(), 0) << "and quits at the page";
+}
+
+// Bytes that reach the viewer together, as a fast typist, a paste or a
+// terminal's own sequence sends them. Down, sent after each burst, shows
+// that the viewer has read the burst and is at its page with the title.
+TEST_F(TerminalViewer, KeysArrivingInOneBurst)
+{
+    struct Case {
+        const char* what;
+        bool at_prompt;  // sent with the search prompt open
+        std::string burst;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"ESC O q, a sequence curses does not know, is skipped whole: no quit", false, "\x1bOq", false},
+        {"ESC O h is skipped whole: no help", false, "\x1bOh", false},
+        {"Esc Esc at the prompt closes it and quits", true, "\x1b\x1b", true},
+    };
+    for (const Case& c : cases) {
+        auto run = start();
+        if (c.at_prompt) {
+            run->pane->keys({"s"});
+            ASSERT_TRUE(run->wait_for_row(24, "Search: ")) << c.what;
+        }
+        run->pane->type(c.burst);
+        if (c.quits) {
+            EXPECT_EQ(run->status(), 0) << c.what;
+            EXPECT_EQ(run->row(0), "alpha") << c.what;
+            continue;
+        }
+        run->pane->keys({"Down"});
+        EXPECT_TRUE(run->wait_for_row(0, line_label(1))) << c.what << ": " << run->row(0);
+        EXPECT_EQ(run->row(24).substr(0, 13), TITLE) << c.what;
+        EXPECT_FALSE(run->ended()) << c.what;
+    }
 }
 
 TEST_F(TerminalViewer, InsertKeySwitchesTheFieldToOverwrite)
@@ -751,17 +796,20 @@ TEST_F(TerminalViewer, CtrlZGivesTheScreenBackUntilTheJobContinues)
 
 TEST_F(TerminalViewer, ResizedTooSmallShowsANoticeUntilLargeEnoughAgain)
 {
-    auto run = start();
-    run->pane->keys({"Down"});
-    ASSERT_TRUE(run->wait_for_row(0, line_label(1)));
-    run->pane->resize(60, 20);
-    EXPECT_TRUE(run->wait_for_row(0, "Terminal too small: 80x25 needed")) << run->row(0);
-    run->pane->resize(80, 25);
-    EXPECT_TRUE(run->wait_for_row(0, line_label(1))) << run->row(0);
-    EXPECT_TRUE(run->wait_for_row(24, TITLE)) << run->row(24);
-    EXPECT_TRUE(same_colours(run->cell(10, 0), BRIGHT_WHITE, BLUE));
-    run->pane->keys({"q"});
-    EXPECT_EQ(run->status(), 0);
+    for (const TooSmall& size : TOO_SMALL) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        auto run = start();
+        run->pane->keys({"Down"});
+        ASSERT_TRUE(run->wait_for_row(0, line_label(1)));
+        run->pane->resize(size.width, size.height);
+        EXPECT_TRUE(run->wait_for_row(0, "Terminal too small: 80x25 needed")) << run->row(0);
+        run->pane->resize(80, 25);
+        EXPECT_TRUE(run->wait_for_row(0, line_label(1))) << run->row(0);
+        EXPECT_TRUE(run->wait_for_row(24, TITLE)) << run->row(24);
+        EXPECT_TRUE(same_colours(run->cell(10, 0), BRIGHT_WHITE, BLUE));
+        run->pane->keys({"q"});
+        EXPECT_EQ(run->status(), 0);
+    }
 }
 
 TEST_F(TerminalViewer, KeysTypedWhileTooSmallAreDropped)
