@@ -28,10 +28,11 @@ void spit(const std::string& path, const std::string& text)
 
 class Cli : public SelfdocCli {
 protected:
-    std::vector<std::string> files()
+    // The names in the test's directory, or in a directory inside it.
+    std::vector<std::string> files(const std::string& under = "")
     {
         std::vector<std::string> names;
-        DIR* d = opendir(dir.c_str());
+        DIR* d = opendir((under.empty() ? dir : dir + "/" + under).c_str());
         while (dirent* e = readdir(d))
             if (e->d_name[0] != '.') names.push_back(e->d_name);
         closedir(d);
@@ -536,5 +537,65 @@ TEST_F(Cli, SaysWhatAFileIsWhenItIsNoDocument)
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
         EXPECT_FALSE(exists("out.img"));
+    }
+}
+
+// In a sticky world-writable directory (/tmp) a symlink is followed only
+// when it belongs to the user or to the directory's owner, as Linux does
+// with fs.protected_symlinks on, whatever the machine's setting: anyone may
+// plant a link there to a file of the user's. Elsewhere links are followed.
+TEST_F(Cli, PlantedSymlinksInStickyDirectoriesAreNotFollowed)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "making a symlink of another user needs root";
+    const uid_t me = geteuid(), other = 65534, third = 65533;
+    spit(dir + "/doc.sdoc", HEADER + "\n");
+    ASSERT_EQ(selfdoc("build doc.sdoc -o doc.img").status, 0);
+    ASSERT_EQ(mkdir((dir + "/target").c_str(), 0755), 0);
+    struct Case {
+        mode_t mode;  // of the shared directory
+        uid_t dir_owner, link_owner;
+        const char* output;   // through link.img to the target file, or through sub to its directory
+        const char* refused;  // the link named in the refusal, or null when followed
+    } cases[] = {
+        {01777, me, other, "shared/link.img", "shared/link.img"},
+        {01777, other, third, "shared/link.img", "shared/link.img"},
+        {01777, me, other, "shared/sub/victim.img", "shared/sub"},
+        {01777, other, me, "shared/link.img", nullptr},
+        {01777, other, other, "shared/link.img", nullptr},
+        {01777, other, other, "shared/sub/victim.img", nullptr},
+        {00777, me, other, "shared/link.img", nullptr},
+        {01775, me, other, "shared/sub/victim.img", nullptr},
+    };
+    const std::string shared = dir + "/shared", victim = dir + "/target/victim.img";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + ", mode " + std::to_string(c.mode) + ", directory of uid " +
+                     std::to_string(c.dir_owner) + ", link of uid " + std::to_string(c.link_owner));
+        ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.dir_owner, 0), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
+        ASSERT_EQ(symlink("../target/victim.img", (shared + "/link.img").c_str()), 0);
+        ASSERT_EQ(symlink("../target", (shared + "/sub").c_str()), 0);
+        for (const char* link : {"/link.img", "/sub"}) ASSERT_EQ(lchown((shared + link).c_str(), c.link_owner, 0), 0);
+        for (const char* command : {"build doc.sdoc -o ", "import doc.sdoc -o ", "html doc.img -o ", "render doc.img -o "}) {
+            spit(victim, "keys");
+            CliResult r = selfdoc(command + std::string(c.output));
+            if (c.refused) {
+                EXPECT_EQ(r.status, 1) << command;
+                EXPECT_EQ(r.err, std::string(c.refused) + ": a symlink of uid " + std::to_string(c.link_owner) +
+                                     " in the sticky world-writable directory shared, owned by neither you nor "
+                                     "the directory's owner: not followed\n")
+                    << command;
+                EXPECT_EQ(slurp(victim), "keys") << command;
+            } else {
+                EXPECT_EQ(r.status, 0) << command << r.err;
+                EXPECT_NE(slurp(victim), "keys") << command;
+            }
+            // The links stay links, and no temporary file is left anywhere.
+            EXPECT_EQ(files("shared"), (std::vector<std::string>{"link.img", "sub"})) << command;
+            EXPECT_EQ(files("target"), std::vector<std::string>{"victim.img"}) << command;
+        }
+        EXPECT_EQ(files(), (std::vector<std::string>{"doc.img", "doc.sdoc", "shared", "target"}));
+        for (const char* link : {"/link.img", "/sub"}) ASSERT_EQ(unlink((shared + link).c_str()), 0);
+        ASSERT_EQ(rmdir(shared.c_str()), 0);
     }
 }
