@@ -10,7 +10,8 @@
 # (MAX_INPUT_BYTES, 512 KiB), not libFuzzer's default of about 4 KiB, and
 # their seeds include files of a real document's size (intro.sdoc's body
 # repeated to 60 KiB, its image and program; README.md as text and as ANSI
-# art); a run that needs more than 512 MB for one input fails.
+# art) and, for source and import, one of about twice what an image holds;
+# a run that needs more than 512 MB for one input fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
