@@ -58,14 +58,13 @@ std::optional<std::string> follow_links(const std::string& path, Problems& probl
         size_t end = std::min(todo.find('/', start), todo.size());
         std::string name = todo.substr(start, end - start);
         todo.erase(0, end);
-        std::string dir = done.empty() || done.back() == '/' ? done : done + "/";
-        size_t last = done.rfind('/');
-        std::string tail = last == std::string::npos ? done : done.substr(last + 1);
         if (name == "." || (name == ".." && done == "/")) continue;
-        if (name == ".." && !done.empty() && tail != "..") {
+        size_t last = done.rfind('/');
+        if (name == ".." && !done.empty() && done.substr(last == std::string::npos ? 0 : last + 1) != "..") {
             done = last == std::string::npos ? "" : last == 0 ? "/" : done.substr(0, last);
             continue;
         }
+        std::string dir = done.empty() || done.back() == '/' ? done : done + "/";
         struct stat st;
         // Nothing there: no symlink further on either; the rest is the kernel's.
         if (lstat((dir + name).c_str(), &st) != 0) return dir + name + todo;
