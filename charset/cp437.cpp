@@ -120,12 +120,44 @@ void utf8_append(std::string& out, char32_t c)
     }
 }
 
-std::string describe(char32_t c)
+namespace {
+
+// Characters that a terminal may take as (part of) a command.
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+std::string code_point(char32_t c)
 {
     char s[16];
     std::snprintf(s, sizeof s, "U+%04X", static_cast<unsigned>(c));
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return std::string("the control character ") + s;
+    return s;
+}
+
+}  // namespace
+
+std::string describe(char32_t c)
+{
+    if (is_control(c)) return "the control character " + code_point(c);
     std::string out = "'";
     utf8_append(out, c);
-    return out + "' (" + s + ")";
+    return out + "' (" + code_point(c) + ")";
+}
+
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        size_t n = utf8_decode(text.data() + i, text.size() - i, &c);
+        if (n == 0) {
+            char s[8];
+            std::snprintf(s, sizeof s, "<%02X>", static_cast<unsigned char>(text[i]));
+            out += s;
+            ++i;
+            continue;
+        }
+        if (is_control(c)) out += code_point(c);
+        else out.append(text, i, n);
+        i += n;
+    }
+    return out;
 }

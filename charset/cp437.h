@@ -1,5 +1,6 @@
 // The PC's character set (code page 437) and the bits of UTF-8 that the
-// authoring tool and the terminal port need. One table for the whole project.
+// authoring tool and the terminal port need, with how their messages show
+// characters. One table for the whole project.
 #pragma once
 
 #include <cstddef>
@@ -26,3 +27,10 @@ void utf8_append(std::string& out, char32_t c);
 // A character as an error message names it: 'é' (U+00E9), or "the control
 // character U+001B" for one that must not reach the terminal raw.
 std::string describe(char32_t c);
+
+// Text as a message may echo it: a file name, the value of TERM, a piece of
+// input. Each control character (U+0000-U+001F, U+007F-U+009F) is written
+// as U+XXXX and each byte that is not UTF-8 as <XX>, so no name or input
+// sends an escape sequence to the user's terminal. The tool and the
+// terminal viewer echo every name through it.
+std::string escaped(const std::string& text);

@@ -59,10 +59,11 @@ void SelfdocCli::TearDown()
     std::filesystem::remove_all(dir, ignored);
 }
 
-CliResult SelfdocCli::selfdoc(const std::string& args)
+CliResult SelfdocCli::selfdoc(const std::string& args) { return run("'" SELFDOC_PATH "' " + args); }
+
+CliResult SelfdocCli::run(const std::string& command)
 {
-    std::string command = "cd '" + dir + "' && '" SELFDOC_PATH "' " + args + " >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
+    int raw = std::system(("cd '" + dir + "' && " + command + " >out.txt 2>err.txt").c_str());
     CliResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(dir + "/out.txt"), read_text(dir + "/err.txt")};
     std::remove((dir + "/out.txt").c_str());
     std::remove((dir + "/err.txt").c_str());

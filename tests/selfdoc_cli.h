@@ -34,6 +34,8 @@ protected:
 
     // Runs selfdoc in the test's directory with the given arguments.
     CliResult selfdoc(const std::string& args);
+    // Runs a shell command there, its standard output and error caught.
+    CliResult run(const std::string& command);
     bool exists(const std::string& name) const;
 
     std::string dir;

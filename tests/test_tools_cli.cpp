@@ -4,7 +4,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,10 +31,11 @@ void spit(const std::string& path, const std::string& text)
 
 class Cli : public SelfdocCli {
 protected:
-    std::vector<std::string> files()
+    // The names in the test's directory, or in a directory inside it.
+    std::vector<std::string> files(const std::string& under = "")
     {
         std::vector<std::string> names;
-        DIR* d = opendir(dir.c_str());
+        DIR* d = opendir((under.empty() ? dir : dir + "/" + under).c_str());
         while (dirent* e = readdir(d))
             if (e->d_name[0] != '.') names.push_back(e->d_name);
         closedir(d);
@@ -433,6 +437,113 @@ TEST_F(Cli, EchoedInputHasItsControlCharactersSpelledOut)
     }
 }
 
+namespace {
+
+// Runs a shell command in `dir` with standard input and output on a
+// terminal of its own (80x25) and standard error to a file; `out` is what
+// reached the terminal.
+CliResult on_terminal(const std::string& dir, const std::string& command)
+{
+    int master, slave;
+    winsize size{25, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "cannot open a terminal";
+        return {-1, "", ""};
+    }
+    std::string shell = "cd '" + dir + "' && " + command + " 2>err.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        close(master);
+        close(slave);
+        execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    std::string out;
+    char buf[256];
+    // Ends when the last holder of the terminal's other side is gone.
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    close(master);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    CliResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out, read_text(dir + "/err.txt")};
+    std::remove((dir + "/err.txt").c_str());
+    return result;
+}
+
+// What a terminal could take as a command: a C0 control other than the
+// line end, DEL, or a C1 control (U+0080-U+009F in UTF-8, as in CSI U+009B).
+std::string controls_in(const std::string& text)
+{
+    std::string found;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint8_t b = uint8_t(text[i]), next = i + 1 < text.size() ? uint8_t(text[i + 1]) : 0;
+        if ((b < 0x20 && b != '\n') || b == 0x7F || (b == 0xC2 && next >= 0x80 && next < 0xA0))
+            found += "<" + selfdoc::hex_byte(b) + "@" + std::to_string(i) + ">";
+    }
+    return found;
+}
+
+}  // namespace
+
+// File names, output paths, the program's own name and TERM are echoed
+// with their control characters spelled out, as quoted input is: a name
+// holding an escape sequence never sets the terminal's title or clears it.
+TEST_F(Cli, NamesInMessagesHaveTheirControlCharactersSpelledOut)
+{
+    // ESC ] 0 ; ... BEL sets the title, ESC [ 2 J and CSI 2 J clear the screen.
+    const std::string name = "evil\x1B]0;OWNED\x07\x1B[2J\xC2\x9B" "2J\nname";
+    const std::string shown = "evilU+001B]0;OWNEDU+0007U+001B[2JU+009B2JU+000Aname";
+    ASSERT_EQ(setenv("HOSTILE", name.c_str(), 1), 0);
+    spit(dir + "/good.sdoc", HEADER + "\n");
+    spit(dir + "/" + name + ".sdoc", HEADER + "{bad}\n");
+    ASSERT_EQ(symlink(SELFDOC_PATH, (dir + "/" + name).c_str()), 0);
+    const std::string bad_markup = shown + ".sdoc:6:1: unknown markup {bad}; use {attr HH}, {color HH}, {xHH} or {{";
+    const std::string no_dir = ": cannot create a file beside it: No such file or directory";
+    struct Case {
+        bool terminal;  // stdin and stdout on a terminal, or both on files
+        std::string command;
+        int status;
+        std::string err;  // its first line
+    } cases[] = {
+        {false, "\"$SELFDOC\" build \"$HOSTILE.sdoc\" -o x.img", 1, bad_markup},
+        {false, "\"$SELFDOC\" dump \"$HOSTILE.sdoc\"", 1, bad_markup},
+        {false, "\"$SELFDOC\" view \"$HOSTILE.sdoc\"", 1, bad_markup},
+        {false, "\"$SELFDOC\" render \"$HOSTILE.sdoc\" -o x.png", 1, bad_markup},
+        {false, "\"$SELFDOC\" html \"$HOSTILE.sdoc\" -o x.html", 1, bad_markup},
+        {false, "\"$SELFDOC\" import \"$HOSTILE.sdoc\" -o x.sdoc", 1,
+         shown + ".sdoc: the file's name: the control character U+001B cannot stand in a title; give one with --title"},
+        {false, "\"$SELFDOC\" build good.sdoc -o \"$HOSTILE.dir/x.img\"", 1, shown + ".dir/x.img" + no_dir},
+        {false, "\"$SELFDOC\" build good.sdoc --exe \"$HOSTILE.dir/X.EXE\"", 1, shown + ".dir/X.EXE" + no_dir},
+        {false, "\"$SELFDOC\" import good.sdoc -o \"$HOSTILE.dir/x.sdoc\"", 1, shown + ".dir/x.sdoc" + no_dir},
+        {false, "\"$SELFDOC\" html good.sdoc -o \"$HOSTILE.dir/x.html\"", 1, shown + ".dir/x.html" + no_dir},
+        {false, "\"$SELFDOC\" render good.sdoc -o \"$HOSTILE.dir/x.png\"", 1, shown + ".dir/x.png" + no_dir},
+        {false, "\"$SELFDOC\" build good.sdoc \"-$HOSTILE\"", 2, "selfdoc: build: unknown option '-" + shown + "'"},
+        {false, "\"$SELFDOC\" \"$HOSTILE\"", 2, "selfdoc: unknown command '" + shown + "'"},
+        {false, "\"./$HOSTILE\" view good.sdoc", 3, shown + ": standard input and standard output must be a terminal"},
+        {true, "TERM=\"$HOSTILE\" \"$SELFDOC\" view good.sdoc", 3, "selfdoc: terminal type '" + shown + "' is unknown"},
+        {true, "TERM=\"$HOSTILE\" \"./$HOSTILE\" view good.sdoc", 3,
+         shown + ": terminal type '" + shown + "' is unknown"},
+        {true, "TERM=\"$HOSTILE\" " INTRO_VIEWER, 3, "intro_viewer: terminal type '" + shown + "' is unknown"},
+    };
+    ASSERT_EQ(setenv("SELFDOC", SELFDOC_PATH, 1), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        CliResult r = c.terminal ? on_terminal(dir, c.command) : run(c.command);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+        EXPECT_EQ(controls_in(r.err), "") << r.err;
+        EXPECT_EQ(controls_in(r.out), "") << r.out;
+    }
+    unsetenv("HOSTILE");
+    unsetenv("SELFDOC");
+    EXPECT_EQ(files(), (std::vector<std::string>{name, name + ".sdoc", "good.sdoc"}));
+}
+
 // -o replaces a regular file atomically; through a symlink it writes the
 // link's target, and a device or FIFO is written in place, as cp does.
 TEST_F(Cli, OutputFollowsSymlinksAndWritesIntoDevicesAndFifos)
@@ -538,5 +649,65 @@ TEST_F(Cli, SaysWhatAFileIsWhenItIsNoDocument)
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
         EXPECT_FALSE(exists("out.img"));
+    }
+}
+
+// In a sticky world-writable directory (/tmp) a symlink is followed only
+// when it belongs to the user or to the directory's owner, as Linux does
+// with fs.protected_symlinks on, whatever the machine's setting: anyone may
+// plant a link there to a file of the user's. Elsewhere links are followed.
+TEST_F(Cli, PlantedSymlinksInStickyDirectoriesAreNotFollowed)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "making a symlink of another user needs root";
+    const uid_t me = geteuid(), other = 65534, third = 65533;
+    spit(dir + "/doc.sdoc", HEADER + "\n");
+    ASSERT_EQ(selfdoc("build doc.sdoc -o doc.img").status, 0);
+    ASSERT_EQ(mkdir((dir + "/target").c_str(), 0755), 0);
+    struct Case {
+        mode_t mode;  // of the shared directory
+        uid_t dir_owner, link_owner;
+        const char* output;   // through link.img to the target file, or through sub to its directory
+        const char* refused;  // the link named in the refusal, or null when followed
+    } cases[] = {
+        {01777, me, other, "shared/link.img", "shared/link.img"},
+        {01777, other, third, "shared/link.img", "shared/link.img"},
+        {01777, me, other, "shared/sub/victim.img", "shared/sub"},
+        {01777, other, me, "shared/link.img", nullptr},
+        {01777, other, other, "shared/link.img", nullptr},
+        {01777, other, other, "shared/sub/victim.img", nullptr},
+        {00777, me, other, "shared/link.img", nullptr},
+        {01775, me, other, "shared/sub/victim.img", nullptr},
+    };
+    const std::string shared = dir + "/shared", victim = dir + "/target/victim.img";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + ", mode " + std::to_string(c.mode) + ", directory of uid " +
+                     std::to_string(c.dir_owner) + ", link of uid " + std::to_string(c.link_owner));
+        ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.dir_owner, 0), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
+        ASSERT_EQ(symlink("../target/victim.img", (shared + "/link.img").c_str()), 0);
+        ASSERT_EQ(symlink("../target", (shared + "/sub").c_str()), 0);
+        for (const char* link : {"/link.img", "/sub"}) ASSERT_EQ(lchown((shared + link).c_str(), c.link_owner, 0), 0);
+        for (const char* command : {"build doc.sdoc -o ", "import doc.sdoc -o ", "html doc.img -o ", "render doc.img -o "}) {
+            spit(victim, "keys");
+            CliResult r = selfdoc(command + std::string(c.output));
+            if (c.refused) {
+                EXPECT_EQ(r.status, 1) << command;
+                EXPECT_EQ(r.err, std::string(c.refused) + ": a symlink of uid " + std::to_string(c.link_owner) +
+                                     " in the sticky world-writable directory shared, owned by neither you nor "
+                                     "the directory's owner: not followed\n")
+                    << command;
+                EXPECT_EQ(slurp(victim), "keys") << command;
+            } else {
+                EXPECT_EQ(r.status, 0) << command << r.err;
+                EXPECT_NE(slurp(victim), "keys") << command;
+            }
+            // The links stay links, and no temporary file is left anywhere.
+            EXPECT_EQ(files("shared"), (std::vector<std::string>{"link.img", "sub"})) << command;
+            EXPECT_EQ(files("target"), std::vector<std::string>{"victim.img"}) << command;
+        }
+        EXPECT_EQ(files(), (std::vector<std::string>{"doc.img", "doc.sdoc", "shared", "target"}));
+        for (const char* link : {"/link.img", "/sub"}) ASSERT_EQ(unlink((shared + link).c_str()), 0);
+        ASSERT_EQ(rmdir(shared.c_str()), 0);
     }
 }

@@ -17,7 +17,8 @@ target_link_libraries(test_tools PRIVATE GTest::gtest_main selfdoc_tool selfdoc_
 target_compile_options(test_tools PRIVATE -Wall -Wextra)
 target_compile_definitions(test_tools PRIVATE
   SELFDOC_PATH="$<TARGET_FILE:selfdoc>"
+  INTRO_VIEWER="$<TARGET_FILE:intro_viewer>"
   DOCUMENTS_DIR="${CMAKE_BINARY_DIR}/documents"
   DOCUMENT_SOURCES_DIR="${CMAKE_SOURCE_DIR}/shipped_documents")
-add_dependencies(test_tools selfdoc documents)
+add_dependencies(test_tools selfdoc intro_viewer documents)
 gtest_discover_tests(test_tools)

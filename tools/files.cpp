@@ -1,9 +1,11 @@
 #include "tools/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,22 +33,64 @@ bool write_all(int fd, const std::vector<uint8_t>& bytes)
     return true;
 }
 
-// The path that writing `path` lands on: the path itself, or the target its
-// chain of symlinks leads to (which may not exist yet).
-std::string follow_links(std::string path)
+// A symlink that Linux follows only with fs.protected_symlinks off: one in
+// a sticky world-writable directory (/tmp) that belongs neither to the user
+// nor to the directory's owner. Anyone may have planted it there, pointing
+// at a file of the user's; the tool refuses it whatever the setting.
+bool planted(const struct stat& link, const std::string& dir)
 {
-    for (int hops = 0; hops < 40; ++hops) {
+    struct stat d;
+    if (stat(dir.empty() ? "." : dir.c_str(), &d) != 0) return false;
+    bool shared = (d.st_mode & S_ISVTX) && (d.st_mode & S_IWOTH);
+    return shared && link.st_uid != geteuid() && link.st_uid != d.st_uid;
+}
+
+// The path that writing `path` lands on, every symlink on the way (in any
+// of its directories, too) replaced by its target, which may not exist yet.
+// Nothing when a planted symlink is on the way; `problems` says which.
+std::optional<std::string> follow_links(const std::string& path, Problems& problems)
+{
+    std::string done = path[0] == '/' ? "/" : "";  // resolved, free of symlinks
+    std::string todo = path;                       // still to walk
+    for (int hops = 0; hops < 40;) {
+        size_t start = todo.find_first_not_of('/');
+        if (start == std::string::npos) return done.empty() ? path : done;
+        size_t end = std::min(todo.find('/', start), todo.size());
+        std::string name = todo.substr(start, end - start);
+        todo.erase(0, end);
+        if (name == "." || (name == ".." && done == "/")) continue;
+        size_t last = done.rfind('/');
+        if (name == ".." && !done.empty() && done.substr(last == std::string::npos ? 0 : last + 1) != "..") {
+            done = last == std::string::npos ? "" : last == 0 ? "/" : done.substr(0, last);
+            continue;
+        }
+        std::string dir = done.empty() || done.back() == '/' ? done : done + "/";
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        // Nothing there: no symlink further on either; the rest is the kernel's.
+        if (lstat((dir + name).c_str(), &st) != 0) return dir + name + todo;
+        if (!S_ISLNK(st.st_mode)) {
+            done = dir + name;
+            continue;
+        }
+        if (planted(st, done)) {
+            problems.add(dir + name, "a symlink of uid " + std::to_string(st.st_uid) +
+                                         " in the sticky world-writable directory " +
+                                         escaped(done.empty() ? "." : done) +
+                                         ", owned by neither you nor the directory's owner: not followed");
+            return std::nullopt;
+        }
         char target[PATH_MAX];
-        ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-        if (n < 0) return path;
-        std::string next(target, size_t(n));
-        size_t slash = path.rfind('/');
-        if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
-        path = next;
+        ssize_t n = readlink((dir + name).c_str(), target, sizeof target);
+        if (n <= 0 || size_t(n) == sizeof target) {
+            done = dir + name;  // unreadable: the kernel says why when it is opened
+            continue;
+        }
+        todo = std::string(target, size_t(n)) + todo;  // todo is empty or starts with a slash
+        if (target[0] == '/') done = "/";
+        ++hops;
     }
-    return path;
+    problems.add(path, "cannot write: " + std::string(std::strerror(ELOOP)));
+    return std::nullopt;
 }
 
 // One output on its way to disk.
@@ -60,7 +104,6 @@ struct Pending {
 // mode or, for a new file, the usual one.
 bool stage(Pending& p, Problems& problems)
 {
-    p.final_path = follow_links(p.output->path);
     p.temp = p.final_path + ".XXXXXX";
     int fd = mkstemp(p.temp.data());
     if (fd < 0) {
@@ -127,6 +170,9 @@ void write_outputs(const std::vector<Output>& outputs, Problems& problems)
     for (const Output& out : outputs) {
         Pending p;
         p.output = &out;
+        std::optional<std::string> lands = follow_links(out.path, problems);
+        if (!lands) break;
+        p.final_path = *lands;
         struct stat st;
         if (stat(out.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             problems.add(out.path, "cannot write: Is a directory");

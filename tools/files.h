@@ -28,9 +28,11 @@ struct Output {
 // Writes every output or none. A regular file (or a path that names
 // nothing yet) is written to a temporary file beside it and renamed over it
 // once every output is ready, so it is either the old file or the complete
-// new one; a symlink is followed to its target and stays a symlink. A
-// device or a FIFO (/dev/null, /dev/stdout on a pipe) is written directly,
-// as cp does. On failure nothing is renamed and no temporary file is left.
+// new one; a symlink is followed to its target and stays a symlink, unless
+// it is one another user may have planted in a sticky world-writable
+// directory (then nothing is written). A device or a FIFO (/dev/null,
+// /dev/stdout on a pipe) is written directly, as cp does. On failure
+// nothing is renamed and no temporary file is left.
 void write_outputs(const std::vector<Output>& outputs, Problems& problems);
 
 // True when the bytes are laid out as an image (word_count at least 1, the

@@ -67,7 +67,7 @@ std::optional<std::string> read_args(const std::string& command, const Args& arg
             if (*option->value) return command + ": " + a + " is given twice";
             *option->value = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            return command + ": unknown option '" + selfdoc::escaped(a) + "'";
+            return command + ": unknown option '" + escaped(a) + "'";
         } else if (input.empty()) {
             input = a;
         } else {
@@ -187,7 +187,7 @@ int cmd_import(const Args& args)
     if (input.empty()) return usage_error("import needs a file: a plain text or ANSI art");
     if (!output) return usage_error("import needs an output file: -o SOURCE.sdoc");
     if (from && from != "text" && from != "ansi")
-        return usage_error("--from takes text or ansi, not '" + selfdoc::escaped(*from) + "'");
+        return usage_error("--from takes text or ansi, not '" + escaped(*from) + "'");
 
     selfdoc::Problems problems;
     std::vector<uint8_t> bytes = selfdoc::read_input(input, problems);
@@ -248,5 +248,5 @@ int main(int argc, char** argv)
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") return print_help();
     for (const Command& c : COMMANDS)
         if (args[0] == c.name) return c.run(Args(args.begin() + 1, args.end()));
-    return usage_error("unknown command '" + selfdoc::escaped(args[0]) + "'");
+    return usage_error("unknown command '" + escaped(args[0]) + "'");
 }

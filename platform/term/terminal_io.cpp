@@ -87,9 +87,10 @@ std::string without_padding(const char* sequence)
 
 // ---- failures before the screen is taken --------------------------------
 
+// A name in a message (the program's, TERM's value) goes through escaped().
 [[noreturn]] void refuse(int status, const char* format, ...)
 {
-    std::fprintf(stderr, "%s: ", program_invocation_short_name);
+    std::fprintf(stderr, "%s: ", escaped(program_invocation_short_name).c_str());
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
@@ -110,7 +111,7 @@ void check_terminal()
     if (type == nullptr || *type == 0) refuse(EXIT_NOT_A_TERMINAL, "TERM is not set");
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
-        refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' is unknown", type);
+        refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' is unknown", escaped(type).c_str());
     bool can_move = capability("cup") != nullptr;
     moves_down_by_line_feed = capability("cud1") && std::strcmp(capability("cud1"), "\n") == 0;
     has_alternate_screen = capability("smcup") != nullptr;
@@ -134,7 +135,7 @@ void check_terminal()
         user_cursor_restore = without_padding(capability("rc"));
     }
     del_curterm(cur_term);
-    if (!can_move) refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' cannot place the cursor", type);
+    if (!can_move) refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' cannot place the cursor", escaped(type).c_str());
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
         (size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS))
