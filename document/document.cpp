@@ -43,7 +43,7 @@ TextPos line_below(TextPos p, uint8_t n)
     return p;
 }
 
-bool has_full_page_below(TextPos p) { return line_below(p, PAGE_ROWS) != 0; }
+bool has_full_page_below(TextPos p) { return line_below(p, page_rows()) != 0; }
 
 // The scan stops at the title's NUL right before text_start, so it never
 // reads below the body, whatever bytes the title holds.
@@ -58,6 +58,7 @@ TextPos back_lines(TextPos p, uint16_t n)
 
 void go_last_page()
 {
-    // The NUL lies in the last line; 24 lines back from it counts that line.
-    viewer.top_line = back_lines(find_nul(viewer.top_line), PAGE_ROWS);
+    // The NUL lies in the last line; a page of lines back from it counts
+    // that line.
+    viewer.top_line = back_lines(find_nul(viewer.top_line), page_rows());
 }

@@ -33,7 +33,7 @@ TextPos next_line(TextPos p);
 // Start of the line n (at least 1) lines below the one holding p; 0 when the
 // body's NUL comes first.
 TextPos line_below(TextPos p, uint8_t n);
-// At least PAGE_ROWS LFs lie from p (inclusive) up to the body's NUL.
+// At least page_rows() LFs lie from p (inclusive) up to the body's NUL.
 bool has_full_page_below(TextPos p);
 // Start of the line n - 1 lines above the one holding p, or text_start.
 TextPos back_lines(TextPos p, uint16_t n);

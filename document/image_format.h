@@ -9,6 +9,8 @@
 const uint8_t CODE_ATTR = 0x01;   // next byte becomes the current attribute
 const uint8_t CODE_COLOR = 0x02;  // next byte changes the current attribute
 const uint8_t TAB_WIDTH = 8;      // cells a TAB takes on screen
+// The PC's text screen. The core takes its page's height from the platform
+// (page_rows() in platform.h): PAGE_ROWS on DOS, the window's in a terminal.
 const uint8_t SCREEN_COLS = 80;
 const uint8_t SCREEN_ROWS = 25;
 const uint8_t PAGE_ROWS = 24;     // rows 0-23 show the body

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 Platform* platform;
+uint8_t page_row_count = PAGE_ROWS;
 uint8_t* video_cells;
 const uint8_t* document_bytes;
 uint32_t document_size;

@@ -1,13 +1,13 @@
 // Inline cell and image access for the hosted platforms (terminal, virtual
-// PC): both keep the 2000 cells and the document image in ordinary memory.
-// A read outside the image is a fault of the core; it ends in
+// PC): both keep the cells and the document image in ordinary memory. A
+// read outside the image is a fault of the core; it ends in
 // document_read_outside instead of reading whatever lies there. Each routine
 // does exactly what its DOS form in dos/hot.h does.
 #pragma once
 
-#include "document/image_format.h"
+#include "platform/hosted_screen.h"
 
-extern uint8_t* video_cells;           // 4000 bytes of the selected screen
+extern uint8_t* video_cells;           // VIDEO_BYTES of the selected screen
 extern const uint8_t* document_bytes;  // the document image
 extern uint32_t document_size;         // its length in bytes
 [[noreturn]] void document_read_outside(uint32_t pos);

@@ -100,6 +100,10 @@ uint32_t document_length();
 //   // The first position from pos whose byte is a, b, or <= last_stop
 //   TextPos doc_find(TextPos pos, uint8_t a, uint8_t b, uint8_t last_stop);
 //   void key_wait();        // waits until a key is queued; it stays queued
+//   uint8_t page_rows();    // rows of the page, from row 0, at most MAX_PAGE_ROWS
+// and two constants:
+//   MAX_PAGE_ROWS           // the tallest page
+//   VIDEO_STATUS_ROW        // the row of the cells that holds the status row
 // The scans rely on such a byte lying ahead: the body ends with a NUL.
 #if defined(SELFDOC_DOS)
 #include "platform/dos/hot.h"

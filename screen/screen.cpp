@@ -25,9 +25,9 @@ void restore_screen()
     cursor_set_shape(saved_cursor.shape);
 }
 
-void clear_page_rows() { video_fill(0, PAGE_ROWS * SCREEN_COLS, ' ', text_attr()); }
+void clear_page_rows() { video_fill(0, page_rows() * SCREEN_COLS, ' ', text_attr()); }
 
-void clear_status_row() { video_fill(STATUS_ROW * SCREEN_COLS, SCREEN_COLS, ' ', status_attr()); }
+void clear_status_row() { video_fill(VIDEO_STATUS_ROW * SCREEN_COLS, SCREEN_COLS, ' ', status_attr()); }
 
 // The viewer's own texts hold plain characters only, so they are copied as
 // they are. In the document, runs of plain characters go to the screen in
@@ -40,7 +40,7 @@ uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos)
 {
     Attribute base = text_attr();
     TextPos highlight = viewer.match_pos;
-    if (row == STATUS_ROW) {
+    if (row == VIDEO_STATUS_ROW) {
         base = status_attr();
         highlight = NO_HIGHLIGHT;
     }
@@ -86,7 +86,7 @@ uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos)
     }
 }
 
-uint16_t draw_status_text(ByteString s, uint16_t pos) { return draw_line(STATUS_ROW, s, pos); }
+uint16_t draw_status_text(ByteString s, uint16_t pos) { return draw_line(VIDEO_STATUS_ROW, s, pos); }
 
 void draw_title_bar()
 {
@@ -101,7 +101,7 @@ void redraw_page()
     wait_retrace();
     clear_page_rows();
     TextPos pos = viewer.top_line;
-    for (uint8_t row = 0; row < PAGE_ROWS; ++row) pos = draw_line(row, DOCUMENT, pos);
+    for (uint8_t row = 0; row < page_rows(); ++row) pos = draw_line(row, DOCUMENT, pos);
 }
 
 void force_redraw()

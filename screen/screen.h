@@ -1,6 +1,6 @@
-// The 80x25 text screen: choosing the video buffer, saving and restoring the
-// user's screen and cursor, and drawing body lines, the page and the status
-// row.
+// The text screen: choosing the video buffer, saving and restoring the
+// user's screen and cursor, and drawing body lines, the page (page_rows()
+// rows from the top) and the status row (row VIDEO_STATUS_ROW of the cells).
 #pragma once
 
 #include "document/document.h"

@@ -5,7 +5,7 @@
 static const uint8_t SEARCH_PROMPT[] = "Search: ";
 
 // After the prompt on the status row.
-FieldDescriptor search_field = {PATTERN_MAX, 9, 25, 0, 0, {0}};
+FieldDescriptor search_field = {PATTERN_MAX, 9, VIDEO_STATUS_ROW + 1, 0, 0, {0}};
 
 // Only a-z fold; CP437 letters from 0x80 up match only themselves.
 static uint8_t fold(uint8_t b) { return (b >= 'a' && b <= 'z') ? (uint8_t)(b - 0x20) : b; }

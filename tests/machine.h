@@ -35,6 +35,9 @@ public:
     // for a key with none left in the script.
     virtual Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys,
                         const RunOptions& options = {}) = 0;
+    // True when a run takes RunOptions::page_rows; otherwise the page has
+    // the PC's 24 rows.
+    virtual bool takes_page_rows() const = 0;
 };
 
 // Points the virtual PC's document memory at `image` without running the

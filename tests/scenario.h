@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/image_format.h"
 #include "platform/key_codes.h"
 #include "tests/machine.h"
 #include "tests/machines.h"
@@ -73,18 +74,20 @@ std::string machine_name(const testing::TestParamInfo<machine::Machine*>& info);
 // only spelt as their hex codes ("a TAB, then {" gives "a_TAB_then_7B").
 std::string test_name(const std::string& what);
 
-// One row of a case table on one machine. Every table's Case has a `what`,
-// which names the row's test and is what gtest prints for it.
+// One row of a case table on one machine, with a page of `page_rows`
+// rows. Every table's Case has a `what`, which names the row's test and is
+// what gtest prints for it.
 template <class Case>
 struct Row {
     machine::Machine* machine;
     Case c;
+    int page_rows = PAGE_ROWS;
 };
 
 template <class Case>
 void PrintTo(const Row<Case>& row, std::ostream* os)
 {
-    *os << row.machine->name() << ": " << row.c.what;
+    *os << row.machine->name() << ", " << row.page_rows << "-row page: " << row.c.what;
 }
 
 // Every row of `cases` (a vector or an array) on every machine, machine by
@@ -98,15 +101,37 @@ std::vector<Row<Case>> on_every_machine(const Cases& cases)
     return rows;
 }
 
+// A page height besides the PC's for the tables that run at any height: a
+// screen of 10 rows.
+constexpr int OTHER_PAGE_ROWS = 9;
+
+// Every row of the table that `cases_of(page_rows)` gives, on every machine
+// with the PC's page, and with a page of OTHER_PAGE_ROWS on the machines
+// that take one.
+template <class Case, class CasesOf>
+std::vector<Row<Case>> on_every_machine_and_height(CasesOf cases_of)
+{
+    std::vector<Row<Case>> rows;
+    for (machine::Machine* m : machine::all_machines())
+        for (int page_rows : {int(PAGE_ROWS), OTHER_PAGE_ROWS}) {
+            if (page_rows != PAGE_ROWS && !m->takes_page_rows()) continue;
+            for (const Case& c : cases_of(page_rows)) rows.push_back(Row<Case>{m, c, page_rows});
+        }
+    return rows;
+}
+
 // Parameterises a test over every machine and every row of a case table.
 template <class Case>
 class MachineTable : public testing::TestWithParam<Row<Case>> {
 protected:
     machine::Machine& machine() const { return *this->GetParam().machine; }
     const Case& row() const { return this->GetParam().c; }
+    int page_rows() const { return this->GetParam().page_rows; }
+    // Runs on the row's machine with the row's page height.
     Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys,
-                const machine::RunOptions& options = {})
+                machine::RunOptions options = {})
     {
+        options.page_rows = static_cast<uint8_t>(page_rows());
         return machine().run(image, keys, options);
     }
 };
@@ -114,7 +139,8 @@ protected:
 template <class Case>
 std::string table_row_name(const testing::TestParamInfo<Row<Case>>& info)
 {
-    return std::string(info.param.machine->name()) + "_" + test_name(info.param.c.what);
+    std::string height = info.param.page_rows == PAGE_ROWS ? "" : std::to_string(info.param.page_rows) + "Rows_";
+    return std::string(info.param.machine->name()) + "_" + height + test_name(info.param.c.what);
 }
 
 }  // namespace scenario
@@ -125,4 +151,9 @@ std::string table_row_name(const testing::TestParamInfo<Row<Case>>& info)
 
 #define RUN_TABLE_ON_EVERY_MACHINE(suite, Case, cases)                                              \
     INSTANTIATE_TEST_SUITE_P(Machines, suite, testing::ValuesIn(scenario::on_every_machine<Case>(cases)), \
+                             scenario::table_row_name<Case>)
+
+#define RUN_TABLE_ON_EVERY_MACHINE_AND_HEIGHT(suite, Case, cases_of)                                         \
+    INSTANTIATE_TEST_SUITE_P(Machines, suite,                                                               \
+                             testing::ValuesIn(scenario::on_every_machine_and_height<Case>(cases_of)),     \
                              scenario::table_row_name<Case>)

@@ -782,6 +782,7 @@ Outcome Simulator::run(const std::vector<uint8_t>& image, const std::vector<Key>
 // that the script no longer has.
 Outcome Simulator::run_exe(const std::vector<uint8_t>& exe, const std::vector<Key>& keys, const RunOptions& options)
 {
+    if (options.page_rows != PAGE_ROWS) throw std::invalid_argument("the DOS program's page has 24 rows");
     Run run;
     run.keys = &keys;
     run.options = options;

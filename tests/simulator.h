@@ -43,6 +43,8 @@ struct SimulatorReport {
 class Simulator : public Machine {
 public:
     const char* name() const override { return "pc_simulator"; }
+    // The real program's page is the PC's; another height fails the run.
+    bool takes_page_rows() const override { return false; }
     Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys,
                 const RunOptions& options = {}) override;
     // Runs a program file as DOS would load it.

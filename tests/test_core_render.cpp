@@ -64,7 +64,7 @@ TEST(Highlight, TheStatusRowNeverShowsItAndKeepsTheMatch)
     viewer.match_pos = HEADER_BYTES;
     viewer.pattern_len = 3;
     draw_title_bar();
-    EXPECT_EQ(attrs(24, 3), (std::vector<uint8_t>{STATUS, STATUS, STATUS}));
+    EXPECT_EQ(attrs(VIDEO_STATUS_ROW, 3), (std::vector<uint8_t>{STATUS, STATUS, STATUS}));
     EXPECT_EQ(viewer.match_pos, HEADER_BYTES);
 }
 

@@ -16,70 +16,83 @@ struct ScrollCase {
 
 std::vector<Key> times(int n, Key key) { return std::vector<Key>(n, key); }
 
-std::vector<ScrollCase> scroll_cases()
+// The cases for a page of n rows: on the PC's (n = 24) a body of n + 5 LFs
+// has 29, its last page starts at line 6; 2n + 12 LFs are 60, the last page
+// at line n + 13, 37.
+std::vector<ScrollCase> scroll_cases(int n)
 {
+    const int short_body = n + 5, long_body = 2 * n + 12, long_last = n + 13;
     return {
-        {"a one-page body: no key moves or draws", 12,
+        {"a one-page body: no key moves or draws", n / 2,
          {Key{KEY_CODE_DOWN}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_END}, Key{KEY_CODE_UP}, Key{KEY_CODE_PAGE_UP},
           Key{KEY_CODE_HOME}, Key{KEY_CODE_DOWN, SHIFT_LEFT}},
          0, 1},
-        {"PgDn on the first page goes straight to the last page", 29, {Key{KEY_CODE_PAGE_DOWN}}, 6, 2},
-        {"PgUp from the last page goes back to line 0", 29, {Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_PAGE_UP}}, 0, 3},
-        {"six Downs reach the last page", 29, times(6, Key{KEY_CODE_DOWN}), 6, 7},
-        {"a seventh Down does nothing", 29, times(7, Key{KEY_CODE_DOWN}), 6, 7},
-        {"End reaches the same page", 29, {Key{KEY_CODE_END}}, 6, 2},
-        {"End on the last page does not draw", 29,
+        {"PgDn on the first page goes straight to the last page", short_body, {Key{KEY_CODE_PAGE_DOWN}}, 6, 2},
+        {"PgUp from the last page goes back to line 0", short_body, {Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_PAGE_UP}},
+         0, 3},
+        {"six Downs reach the last page", short_body, times(6, Key{KEY_CODE_DOWN}), 6, 7},
+        {"a seventh Down does nothing", short_body, times(7, Key{KEY_CODE_DOWN}), 6, 7},
+        {"End reaches the same page", short_body, {Key{KEY_CODE_END}}, 6, 2},
+        {"End on the last page does not draw", short_body,
          {Key{KEY_CODE_END}, Key{KEY_CODE_END}, Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_DOWN}},
          6, 2},
-        {"Home on the first page does not draw", 29,
+        {"Home on the first page does not draw", short_body,
          {Key{KEY_CODE_HOME}, Key{KEY_CODE_UP}, Key{KEY_CODE_PAGE_UP}},
          0, 1},
-        {"Home from the last page", 29, {Key{KEY_CODE_END}, Key{KEY_CODE_HOME}}, 0, 3},
-        {"Up on line 1 goes to line 0", 29, {Key{KEY_CODE_DOWN}, Key{KEY_CODE_UP}}, 0, 3},
-        {"PgUp from line 30 goes to line 6", 60,
-         times(30, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_UP}}, 6, 32},
-        {"PgUp from line 10 goes to line 0", 60,
-         times(10, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_UP}}, 0, 12},
-        {"PgDn moves 24 lines while the last page is further", 60, {Key{KEY_CODE_PAGE_DOWN}}, 24, 2},
-        {"a second PgDn stops on the last page", 60, {Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_PAGE_DOWN}}, 37, 3},
-        {"Down and PgDn and End agree on a long body", 60, times(40, Key{KEY_CODE_DOWN}), 37, 38},
-        {"right Shift with Down moves a page", 60, {Key{KEY_CODE_DOWN, SHIFT_RIGHT}}, 24, 2},
-        {"left Shift with Up moves a page back", 60, {Key{KEY_CODE_END}, Key{KEY_CODE_UP, SHIFT_LEFT}}, 13, 3},
-        {"Ctrl, Alt and the lock states do not make a page move", 60,
+        {"Home from the last page", short_body, {Key{KEY_CODE_END}, Key{KEY_CODE_HOME}}, 0, 3},
+        {"Up on line 1 goes to line 0", short_body, {Key{KEY_CODE_DOWN}, Key{KEY_CODE_UP}}, 0, 3},
+        {"PgUp from a page and 6 lines down goes to line 6", long_body,
+         times(n + 6, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_UP}}, 6, n + 8},
+        {"PgUp from less than a page down goes to line 0", long_body,
+         times(n / 2 - 2, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_UP}}, 0, n / 2},
+        {"PgDn moves a page while the last page is further", long_body, {Key{KEY_CODE_PAGE_DOWN}}, n, 2},
+        // 2.5 pages of LFs: the last page is more than a page and less than
+        // two below the first.
+        {"a second PgDn stops on the last page", 5 * n / 2, {Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_PAGE_DOWN}},
+         5 * n / 2 - (n - 1), 3},
+        {"Down and PgDn and End agree on a long body", long_body, times(long_last + 3, Key{KEY_CODE_DOWN}), long_last,
+         long_last + 1},
+        {"right Shift with Down moves a page", long_body, {Key{KEY_CODE_DOWN, SHIFT_RIGHT}}, n, 2},
+        {"left Shift with Up moves a page back", long_body, {Key{KEY_CODE_END}, Key{KEY_CODE_UP, SHIFT_LEFT}},
+         long_last - n, 3},
+        {"Ctrl, Alt and the lock states do not make a page move", long_body,
          {Key{KEY_CODE_DOWN, SHIFT_CTRL}, Key{KEY_CODE_DOWN, 0x08}, Key{KEY_CODE_DOWN, 0x70},
           Key{KEY_CODE_DOWN, SHIFT_INSERT}},
          4, 5},
-        {"Shift with PgDn is still one page", 60, {Key{KEY_CODE_PAGE_DOWN, SHIFT_LEFT}}, 24, 2},
-        // PgDn from the top of a body of n LFs moves min(24, n - 23) lines.
-        {"PgDn with 23 LFs: the first page is the last", 23, {Key{KEY_CODE_PAGE_DOWN}}, 0, 1},
-        {"PgDn with 24 LFs moves one line", 24, {Key{KEY_CODE_PAGE_DOWN}}, 1, 2},
-        {"PgDn with 46 LFs moves 23 lines", 46, {Key{KEY_CODE_PAGE_DOWN}}, 23, 2},
-        {"PgDn with 47 LFs moves a whole page", 47, {Key{KEY_CODE_PAGE_DOWN}}, 24, 2},
-        {"PgDn with 48 LFs moves a whole page", 48, {Key{KEY_CODE_PAGE_DOWN}}, 24, 2},
-        {"PgDn from line 5 of 47 LFs stops on the last page", 47,
-         times(5, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_DOWN}}, 24, 7},
-        {"24 text lines: the last page starts at line 1", 24, {Key{KEY_CODE_END}}, 1, 2},
+        {"Shift with PgDn is still one page", long_body, {Key{KEY_CODE_PAGE_DOWN, SHIFT_LEFT}}, n, 2},
+        // PgDn from the top of a body of k LFs moves min(n, k - (n - 1)) lines.
+        {"PgDn with n - 1 LFs: the first page is the last", n - 1, {Key{KEY_CODE_PAGE_DOWN}}, 0, 1},
+        {"PgDn with n LFs moves one line", n, {Key{KEY_CODE_PAGE_DOWN}}, 1, 2},
+        {"PgDn with 2n - 2 LFs moves n - 1 lines", 2 * n - 2, {Key{KEY_CODE_PAGE_DOWN}}, n - 1, 2},
+        {"PgDn with 2n - 1 LFs moves a whole page", 2 * n - 1, {Key{KEY_CODE_PAGE_DOWN}}, n, 2},
+        {"PgDn with 2n LFs moves a whole page", 2 * n, {Key{KEY_CODE_PAGE_DOWN}}, n, 2},
+        {"PgDn from line 5 of 2n - 1 LFs stops on the last page", 2 * n - 1,
+         times(5, Key{KEY_CODE_DOWN}) + std::vector<Key>{Key{KEY_CODE_PAGE_DOWN}}, n, 7},
+        {"n text lines: the last page starts at line 1", n, {Key{KEY_CODE_END}}, 1, 2},
     };
 }
 
 class Scroll : public MachineTable<ScrollCase> {};
 
+// The page's n rows show lines from the top line on, the title right below
+// them.
 TEST_P(Scroll, MovesTheTopLineAndDrawsOnlyWhenItMoves)
 {
     const ScrollCase& c = row();
+    const int n = page_rows();
     Outcome out = run(doc("Scrolling", numbered_body(c.lfs)), c.keys);
     ASSERT_FALSE(out.exit_status.has_value()) << c.what;
-    for (int r = 0; r < 24; ++r) {
+    for (int r = 0; r < n; ++r) {
         char expected[16] = "";
         if (c.top + r < c.lfs) std::snprintf(expected, sizeof expected, "Line %02d", c.top + r);
         EXPECT_EQ(trimmed_row(out, r), expected) << c.what << ", row " << r;
     }
-    EXPECT_EQ(trimmed_row(out, 24), "Scrolling") << c.what;
+    EXPECT_EQ(trimmed_row(out, n), "Scrolling") << c.what;
     EXPECT_EQ(out.retraces, c.retraces) << c.what;
     EXPECT_EQ(out.beeps + out.bells, 0) << c.what;
 }
 
-RUN_TABLE_ON_EVERY_MACHINE(Scroll, ScrollCase, scroll_cases());
+RUN_TABLE_ON_EVERY_MACHINE_AND_HEIGHT(Scroll, ScrollCase, scroll_cases);
 
 class ScrollKeys : public OnEveryMachine {};
 RUN_ON_EVERY_MACHINE(ScrollKeys);

@@ -1,5 +1,8 @@
 // The text search and the match display, on every machine: which cells
 // carry the highlight, which line is on top and whether the speaker sounded.
+#include <algorithm>
+#include <cstdio>
+
 #include "tests/scenario.h"
 
 namespace scenario {
@@ -44,13 +47,36 @@ struct SearchCase {
     std::vector<Cell> cells = {};  // further attributes to check
 };
 
-std::vector<SearchCase> search_cases()
+// Two digits, as numbered_body writes a line's number.
+std::string two_digits(int k)
 {
-    const std::string n60 = numbered_body(60);  // lines 0-59, L = 37
-    const std::string n40 = numbered_body(40);  // lines 0-39, L = 17
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02d", k);
+    return digits;
+}
+
+// The cases for a page of n rows (24 on the PC).
+std::vector<SearchCase> search_cases(int n)
+{
+    const std::string n60 = numbered_body(60);  // lines 0-59, the last page from line 60 - (n - 1)
+    // Lines 0 to n + 15 (39 on the PC): the last page starts at line 17
+    // whatever n is.
+    const int short_lfs = n + 16, short_last = 17;
+    const std::string short_body = numbered_body(short_lfs);
+    const int near_end = short_last + n / 2 + 1;  // line 30 on the PC
     // Row 0 of every_byte_but: 0x03-0x08, the TAB's 8 blanks, 0x0B-0x23.
     std::string first_row = "\x03\x04\x05\x06\x07\x08" + std::string(8, ' ');
     for (char b = 0x0B; b <= 0x23; ++b) first_row += b;
+    // every_byte_but has 9 LFs: a match on its line 8 shows the last page,
+    // from line 9 - (n - 1) on where the page is shorter than 10 rows. Its
+    // further rows hold neither a TAB nor a code: they show as they are.
+    const int bytes_top = std::max(0, 9 - (n - 1));
+    auto top_of = [&](const std::string& body) {
+        if (bytes_top == 0) return first_row;
+        size_t from = 0;
+        for (int k = 0; k < bytes_top; ++k) from = body.find('\n', from) + 1;
+        return body.substr(from, body.find('\n', from) - from);
+    };
     return {
         {"aa in xAAAx: S finds the first A", "T", "xAAAx\n", search("aa"), "xAAAx", 0, 1, 2, 0},
         {"C finds the overlapping second A", "T", "xAAAx\n", search("aa") + typed("C"), "xAAAx", 0, 2, 3, 0},
@@ -69,12 +95,16 @@ std::vector<SearchCase> search_cases()
          std::vector<Key>{ch('S'), Key{0x0085}, Key{KEY_CODE_ENTER}}, "a\xB7\x85", 0, 2, 2, 0},
         {"only a and A find a", "T", every_byte_but("aA", ""), search("a"), first_row, -1, 0, 0,
          1},
-        {"nothing but @ finds @", "T", every_byte_but("@", "@"), search("@"), first_row, 8, 0, 0, 0},
-        {"nothing but { finds {", "T", every_byte_but("{", "{"), search("{"), first_row, 8, 0, 0, 0},
+        {"nothing but @ finds @", "T", every_byte_but("@", "@"), search("@"), top_of(every_byte_but("@", "@")),
+         8 - bytes_top, 0, 0, 0},
+        {"nothing but { finds {", "T", every_byte_but("{", "{"), search("{"), top_of(every_byte_but("{", "{")),
+         8 - bytes_top, 0, 0, 0},
         {"nothing but 0x85 finds 0x85", "T", every_byte_but("\x85", "\x85"),
-         std::vector<Key>{ch('S'), Key{0x0085}, Key{KEY_CODE_ENTER}}, first_row, 8, 0, 0, 0},
+         std::vector<Key>{ch('S'), Key{0x0085}, Key{KEY_CODE_ENTER}}, top_of(every_byte_but("\x85", "\x85")),
+         8 - bytes_top, 0, 0, 0},
         {"nothing but 0xB7 finds 0xB7", "T", every_byte_but("\xB7", "\xB7"),
-         std::vector<Key>{ch('S'), Key{0x00B7}, Key{KEY_CODE_ENTER}}, first_row, 8, 0, 0, 0},
+         std::vector<Key>{ch('S'), Key{0x00B7}, Key{KEY_CODE_ENTER}}, top_of(every_byte_but("\xB7", "\xB7")),
+         8 - bytes_top, 0, 0, 0},
         {"a code pair inside a word: abc found at A, following cells in the code's attribute", "T",
          "zA\x01\x2E" "BCd\n", search("abc"), "zABCd", 0, 1, 3, 0, {{0, 0, TEXT}, {0, 4, 0x2E}}},
         {"two code pairs in a row inside a word: abc found at A", "T", "zA\x01\x2E\x02\x25" "BCd\n", search("abc"),
@@ -94,10 +124,14 @@ std::vector<SearchCase> search_cases()
         {"a failed attempt resumes one byte after its start", "T", "aab\n", search("ab"), "aab", 0, 1, 2, 0},
         {"a 20-character text", "T", "..abcdefghijklmnopqrst\n", search("ABCDEFGHIJKLMNOPQRST"),
          "..abcdefghijklmnopqrst", 0, 2, 21, 0},
-        {"24 LFs after the match: its line on row 0", "T", n40, search("ne 16"), "Line 16", 0, 2, 6, 0},
-        {"23 LFs after the match: the last page", "T", n40, search("ne 17"), "Line 17", 0, 2, 6, 0},
-        {"a match near the end shows the last page", "T", n40, search("Line 30"), "Line 17", 13, 0, 6, 0},
-        {"a match on the last line shows the last page", "T", n40, search("39"), "Line 17", 22, 5, 6, 0},
+        {"a page of LFs after the match: its line on row 0", "T", short_body,
+         search("ne " + two_digits(short_last - 1)), "Line " + two_digits(short_last - 1), 0, 2, 6, 0},
+        {"a page of LFs less one after the match: the last page", "T", short_body,
+         search("ne " + two_digits(short_last)), "Line " + two_digits(short_last), 0, 2, 6, 0},
+        {"a match near the end shows the last page", "T", short_body, search("Line " + two_digits(near_end)),
+         "Line " + two_digits(short_last), near_end - short_last, 0, 6, 0},
+        {"a match on the last line shows the last page", "T", short_body, search(two_digits(short_lfs - 1)),
+         "Line " + two_digits(short_last), n - 2, 5, 6, 0},
         {"C moves the page to the next match", "T", n60, search("Line 1") + typed("c"), "Line 11", 0, 0, 5, 0},
         {"the title is never searched", "secret", "nothing\n", search("secret"), "nothing", -1, 0, 0, 1},
         {"a title holding the text: the body's occurrence is found", "x abc", "z abc\n", search("abc"), "z abc", 0,
@@ -119,8 +153,8 @@ std::vector<SearchCase> search_cases()
         {"a failed search keeps the page where it was, without highlight", "T", n60,
          search("Line 10") + search("zzz"), "Line 10", -1, 0, 0, 1},
         {"the highlight stays on its own row", "T", "xab\nab\n", search("ab"), "xab", 0, 1, 2, 0},
-        {"PgUp from a match on line 30 at line 30 shows lines 6-29 unhighlighted", "T", n60,
-         search("Line 30") + keys({KEY_CODE_PAGE_UP}), "Line 06", -1, 0, 0, 0},
+        {"PgUp from a match on line 30 at line 30 shows the page above unhighlighted", "T", n60,
+         search("Line 30") + keys({KEY_CODE_PAGE_UP}), "Line " + two_digits(30 - n), -1, 0, 0, 0},
         {"PgDn back shows line 30 on row 0, highlighted", "T", n60,
          search("Line 30") + keys({KEY_CODE_PAGE_UP, KEY_CODE_PAGE_DOWN}), "Line 30", 0, 0, 6, 0},
         {"scrolling keeps the match highlighted wherever its line is", "T", n60,
@@ -133,10 +167,11 @@ class Search : public MachineTable<SearchCase> {};
 TEST_P(Search, HighlightsTheMatchAndPlacesItsLine)
 {
     const SearchCase& c = row();
+    const int status_row = page_rows();
     Outcome out = run(doc(c.title, c.body), c.keys);
     ASSERT_FALSE(out.exit_status.has_value()) << c.what;
     EXPECT_EQ(trimmed_row(out, 0), c.top) << c.what;
-    for (int r = 0; r < 25; ++r)
+    for (int r = 0; r <= status_row; ++r)
         for (int col = 0; col < 80; ++col) {
             bool lit = r == c.row && col >= c.first && col <= c.last;
             ASSERT_EQ(out.attr(r, col) == HIGHLIGHT, lit) << c.what << ", row " << r << ", column " << col;
@@ -145,10 +180,10 @@ TEST_P(Search, HighlightsTheMatchAndPlacesItsLine)
         EXPECT_EQ(out.attr(cell.row, cell.col), cell.attr) << c.what << ", row " << cell.row << ", column " << cell.col;
     EXPECT_EQ(out.beeps, c.beeps) << c.what;
     EXPECT_EQ(out.bells, 0) << c.what;
-    EXPECT_EQ(trimmed_row(out, 24), c.title) << c.what << ": the title is back";
+    EXPECT_EQ(trimmed_row(out, status_row), c.title) << c.what << ": the title is back";
     EXPECT_EQ(out.cursor_shape, 0x0200) << c.what;
 }
-RUN_TABLE_ON_EVERY_MACHINE(Search, SearchCase, search_cases());
+RUN_TABLE_ON_EVERY_MACHINE_AND_HEIGHT(Search, SearchCase, search_cases);
 
 class SearchRuns : public OnEveryMachine {};
 RUN_ON_EVERY_MACHINE(SearchRuns);

@@ -9,6 +9,7 @@ namespace {
 class VirtualPcMachine : public Machine {
 public:
     const char* name() const override { return "VirtualPc"; }
+    bool takes_page_rows() const override { return true; }
     Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys,
                 const RunOptions& options) override
     {

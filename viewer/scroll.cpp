@@ -19,28 +19,29 @@ void cmd_line_down()
     redraw_page();
 }
 
-// back_lines counts the line holding its position as the first, so 25 lands
-// 24 lines up.
+// back_lines counts the line holding its position as the first, so a page
+// and one lands a page up.
 void cmd_page_up()
 {
-    viewer.top_line = back_lines(viewer.top_line, PAGE_ROWS + 1);
+    viewer.top_line = back_lines(viewer.top_line, page_rows() + 1);
     redraw_page();
 }
 
 // Stepping down while has_full_page_below says yes, in one pass over the
-// lines ahead: line k below the top has a full page below exactly when the
-// body holds at least k + 24 LFs from the top, so every LF beyond the 23rd
-// moves the top one line further, up to 24 lines.
+// lines ahead: with a page of n rows, line k below the top has a full page
+// below exactly when the body holds at least k + n LFs from the top, so
+// every LF beyond the (n - 1)th moves the top one line further, up to n
+// lines.
 void cmd_page_down()
 {
-    TextPos starts[PAGE_ROWS];  // starts[i]: the line i + 1 below the top
+    TextPos starts[MAX_PAGE_ROWS];  // starts[i]: the line i + 1 below the top
     TextPos p = viewer.top_line;
-    uint8_t found = 0;  // lines found below the top; 47 give the 24 steps
-    while (found < 2 * PAGE_ROWS - 1 && (p = line_below(p, 1)) != 0) {
-        if (found < PAGE_ROWS) starts[found] = p;
+    uint8_t found = 0;  // lines found below the top; 2n - 1 give the n steps
+    while (found < 2 * page_rows() - 1 && (p = line_below(p, 1)) != 0) {
+        if (found < page_rows()) starts[found] = p;
         ++found;
     }
-    if (found >= PAGE_ROWS) viewer.top_line = starts[found - PAGE_ROWS];
+    if (found >= page_rows()) viewer.top_line = starts[found - page_rows()];
     redraw_page();
 }
 

@@ -29,6 +29,10 @@ void cmd_page_up();
 void cmd_page_down();
 void cmd_home();
 void cmd_end();
+// After the page's height has changed (hosted platforms only): the same top
+// line where the page below it is still full, else the last page; the page
+// drawn again.
+void fit_page_to_height();
 
 void show_help();
 void print_document();

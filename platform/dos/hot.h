@@ -8,6 +8,15 @@
 // that store through STOS borrow it for the video buffer and put it back.
 #pragma once
 
+#include "document/image_format.h"
+
+// The PC's screen: the page fills the rows above the status row. The height
+// is constexpr so that the compiler folds it as early as a constant: an
+// inline function folded later gives cmd_page_down other code.
+const uint8_t MAX_PAGE_ROWS = PAGE_ROWS;
+const uint8_t VIDEO_STATUS_ROW = STATUS_ROW;
+constexpr uint8_t page_rows() { return PAGE_ROWS; }
+
 inline void video_write(uint16_t cell, uint8_t ch, Attribute attr)
 {
     uint16_t value = (uint16_t)(ch | attr << 8);

@@ -1,4 +1,4 @@
-// The platform seam on a Linux terminal. The core writes its 2000 cells and
+// The platform seam on a Linux terminal. The core writes its cells and
 // moves its cursor exactly as on a PC; they are shown through curses right
 // before every wait for a key, a bell, and resize. Memory, the critical-error
 // vector and the retrace have no counterpart here and only keep up the
@@ -76,6 +76,8 @@ struct Terminal final : Platform {
 } terminal;
 
 }  // namespace
+
+void page_height_changed() { fit_page_to_height(); }
 
 [[noreturn]] void run_terminal_viewer(const std::vector<uint8_t>& image)
 {

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -34,8 +35,6 @@ namespace {
 // Esc alone must answer at once; the rest of an escape sequence arrives
 // well within this many milliseconds.
 const int ESCAPE_DELAY_MS = 25;
-
-const char TOO_SMALL_NOTICE[] = "Terminal too small: 80x25 needed";
 
 bool started;
 bool too_small;
@@ -85,6 +84,14 @@ std::string without_padding(const char* sequence)
     return out;
 }
 
+// ---- the window's size -----------------------------------------------------
+
+bool big_enough(int width, int height) { return width >= SCREEN_COLS && height >= MIN_TERMINAL_ROWS; }
+
+// The page takes every row above the status row, up to the tallest page the
+// core can show; rows beyond that stay blank above the status row.
+uint8_t page_rows_of(int height) { return (uint8_t)std::min(height - 1, (int)MAX_PAGE_ROWS); }
+
 // ---- failures before the screen is taken --------------------------------
 
 // A name in a message (the program's, TERM's value) goes through escaped().
@@ -97,6 +104,12 @@ std::string without_padding(const char* sequence)
     va_end(args);
     std::fputc('\n', stderr);
     std::exit(status);
+}
+
+[[noreturn]] void refuse_size(int width, int height)
+{
+    refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal is %dx%d; at least %dx%d are needed", width, height, SCREEN_COLS,
+           MIN_TERMINAL_ROWS);
 }
 
 // GNU screen, which sets the same terminal types as tmux but erases in
@@ -137,9 +150,8 @@ void check_terminal()
     del_curterm(cur_term);
     if (!can_move) refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' cannot place the cursor", escaped(type).c_str());
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
-        (size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS))
-        refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal is %dx%d; 80x25 are needed", size.ws_col, size.ws_row);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && !big_enough(size.ws_col, size.ws_row))
+        refuse_size(size.ws_col, size.ws_row);
 }
 
 // ---- the description curses works with -----------------------------------
@@ -302,7 +314,9 @@ void show_notice()
 {
     forget_screen();
     set_visibility(0);
-    mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS);
+    char notice[64];
+    std::snprintf(notice, sizeof notice, "Terminal too small: at least %dx%d needed", SCREEN_COLS, MIN_TERMINAL_ROWS);
+    mvaddnstr(0, 0, notice, COLS);
     refresh();
 }
 
@@ -315,7 +329,11 @@ void adapt_to_size()
     // Keys typed while the notice was up are dropped, also those that the
     // viewer had no chance to read before the terminal grew again.
     if (too_small) drop_waiting_keys();
-    too_small = size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS;
+    too_small = !big_enough(size.ws_col, size.ws_row);
+    if (!too_small && page_rows_of(size.ws_row) != page_row_count) {
+        page_row_count = page_rows_of(size.ws_row);
+        page_height_changed();
+    }
     forget_screen();
     clearok(curscr, TRUE);
     terminal_present();
@@ -464,11 +482,12 @@ void terminal_start()
     use_page_colours();
     learn_shifted_arrows();
     // The size that curses found, when the terminal did not tell it above.
-    if (LINES < SCREEN_ROWS || COLS < SCREEN_COLS) {
+    if (!big_enough(COLS, LINES)) {
         int width = COLS, height = LINES;
         terminal_end();
-        refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal is %dx%d; 80x25 are needed", width, height);
+        refuse_size(width, height);
     }
+    page_row_count = page_rows_of(LINES);
 }
 
 void terminal_present()
@@ -478,22 +497,27 @@ void terminal_present()
         show_notice();
         return;
     }
+    // The status row goes on the window's bottom row, which is the row
+    // below the page unless the window is taller than any page.
     cchar_t row[SCREEN_COLS];
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
-        const uint8_t* cells = pc_screen.cells + 2 * r * SCREEN_COLS;
-        if (shown_valid && std::memcmp(cells, shown_cells + 2 * r * SCREEN_COLS, 2 * SCREEN_COLS) == 0) continue;
+    for (int r = 0; r <= page_rows(); ++r) {
+        size_t offset = 2 * SCREEN_COLS * video_row((uint8_t)r);
+        const uint8_t* cells = pc_screen.cells + offset;
+        if (shown_valid && std::memcmp(cells, shown_cells + offset, 2 * SCREEN_COLS) == 0) continue;
         for (int c = 0; c < SCREEN_COLS; ++c) {
             wchar_t glyph[2] = {(wchar_t)CP437_TO_UNICODE[cells[2 * c]], 0};
             uint8_t attr = cells[2 * c + 1];
             setcchar(&row[c], glyph, attrs_of[attr], pair_of[attr] == page_pair ? 0 : pair_of[attr], nullptr);
         }
-        mvadd_wchnstr(r, 0, row, SCREEN_COLS);
+        mvadd_wchnstr(r < page_rows() ? r : LINES - 1, 0, row, SCREEN_COLS);
     }
     std::memcpy(shown_cells, pc_screen.cells, sizeof shown_cells);
     shown_valid = true;
     int visibility = visibility_of(pc_screen.cursor_shape);
     int cursor_row = pc_screen.cursor_position >> 8, cursor_col = pc_screen.cursor_position & 0xFF;
-    if (cursor_row >= SCREEN_ROWS || cursor_col >= SCREEN_COLS) visibility = 0;
+    if (cursor_row == VIDEO_STATUS_ROW) cursor_row = LINES - 1;
+    else if (cursor_row >= page_rows()) visibility = 0;
+    if (cursor_col >= SCREEN_COLS) visibility = 0;
     // A hidden cursor stays wherever the last change left it.
     leaveok(stdscr, visibility == 0);
     if (visibility) move(cursor_row, cursor_col);

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <deque>
 
+#include "platform/hosted_screen.h"
 #include "platform/term/keys.h"
 
-// What the core sees as its screen: the 2000 cells (character, attribute)
-// and the cursor, in the BIOS's terms. Owned by the seam.
+// What the core sees as its screen: the cells (character, attribute) and
+// the cursor, in the BIOS's terms. Owned by the seam.
 struct PcScreen {
-    uint8_t cells[4000];
+    uint8_t cells[VIDEO_BYTES];
     uint16_t cursor_position;  // row << 8 | column
     uint16_t cursor_shape;     // start line << 8 | end line
 };
@@ -26,10 +27,16 @@ void terminal_catch_signals();
 // current background colour, curses erases in its colours.
 void terminal_set_page_attribute(uint8_t attribute);
 
-// Starts curses on the alternate screen, once. Before that it checks that
-// stdin and stdout are a terminal of at least 80x25 whose type is known;
+// Starts curses on the alternate screen, once, and sets the page's height
+// from the window's. Before that it checks that stdin and stdout are a
+// terminal of at least SCREEN_COLS x MIN_TERMINAL_ROWS whose type is known;
 // otherwise one line goes to stderr and the process ends.
 void terminal_start();
+
+// Called when a resized window has changed the page's height, before the
+// screen is drawn again: the page is fitted to it. The seam's side
+// (services.cpp) defines it.
+void page_height_changed();
 
 // Draws pc_screen; ncurses sends only the cells that changed.
 void terminal_present();

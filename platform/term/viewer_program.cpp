@@ -16,10 +16,10 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--help") == 0) {
             std::printf(
                 "Usage: %s\n"
-                "Shows the %s in the terminal (80x25 or larger).\n"
+                "Shows the %s in the terminal (at least 80x%d).\n"
                 "Keys: Up/Down/PgUp/PgDn/Home/End scroll (Shift+Up/Down by a page),\n"
                 "S search, C continue search, H help, P print (to lp), Esc or Q quit.\n",
-                PROGRAM_NAME, DOCUMENT_DESCRIPTION);
+                PROGRAM_NAME, DOCUMENT_DESCRIPTION, MIN_TERMINAL_ROWS);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {

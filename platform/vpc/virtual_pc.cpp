@@ -1,8 +1,10 @@
-// Implements the platform seam over plain memory: 2000 cells per video
+// Implements the platform seam over plain memory: the cells of each video
 // segment, cursor, scripted keys, printer log, sound counters, an allocation
 // that can fail, and the critical-error and Ctrl+Break vectors. The viewer
 // never returns, so the end of the script and the program exit unwind back
-// to run() as exceptions.
+// to run() as exceptions. The segments hold the cells as the core lays them
+// out (hosted_screen.h); the Outcome shows them as the PC's screen, the
+// status row below the page, and the cursor likewise.
 #include "platform/vpc/virtual_pc.h"
 
 #include <cstring>
@@ -18,6 +20,8 @@ constexpr uint16_t SAVE_SEGMENT = 0x3000;
 constexpr FarPtr HANDLER_ADDRESS = {0x0042, 0x1000};
 constexpr FarPtr BREAK_HANDLER_ADDRESS = {0x0044, 0x1000};
 
+using Video = std::array<uint8_t, VIDEO_BYTES>;
+
 struct ScriptEnded {};
 struct ProgramExited {
     int status;
@@ -30,7 +34,8 @@ struct VirtualPc final : Platform {
     std::deque<vpc::Key> keys;
     uint8_t shift = 0;
     uint16_t block = 0;          // the allocated block's segment, 0: none
-    vpc::Cells block_bytes{};
+    Video colour{}, mono{};      // the cells at 0xB800 and 0xB000
+    Video block_bytes{};
     FarPtr vector{vpc::USER_VECTOR_OFFSET, vpc::USER_VECTOR_SEGMENT};
     FarPtr break_vector{vpc::USER_BREAK_VECTOR_OFFSET, vpc::USER_BREAK_VECTOR_SEGMENT};
 
@@ -47,8 +52,8 @@ struct VirtualPc final : Platform {
     FarPtr break_handler_address() override { return BREAK_HANDLER_ADDRESS; }
     void program_exit(uint8_t code) override { throw ProgramExited{code}; }
 
-    CursorState cursor_read() override { return {out.cursor_position, out.cursor_shape}; }
-    void cursor_set_position(uint16_t position) override { out.cursor_position = position; }
+    CursorState cursor_read() override;
+    void cursor_set_position(uint16_t position) override;
     void cursor_set_shape(uint16_t shape) override;
     uint16_t equipment_read() override { return options.display; }
     KeyCode key_read() override;
@@ -68,9 +73,43 @@ struct VirtualPc final : Platform {
 
 uint8_t* segment_cells(uint16_t segment)
 {
-    if (segment == 0xB800) return pc.out.colour.data();
-    if (segment == 0xB000) return pc.out.mono.data();
+    if (segment == 0xB800) return pc.colour.data();
+    if (segment == 0xB000) return pc.mono.data();
     throw std::logic_error("video segment is neither 0xB800 nor 0xB000");
+}
+
+constexpr size_t ROW_BYTES = 2 * SCREEN_COLS;
+
+// The PC's screen of page_rows() + 1 rows from the cells, and back.
+void show(const Video& video, vpc::Cells& screen)
+{
+    screen.fill(0);
+    for (uint8_t r = 0; r <= page_rows(); ++r)
+        std::memcpy(&screen[r * ROW_BYTES], &video[video_row(r) * ROW_BYTES], ROW_BYTES);
+}
+
+void load_screen(const vpc::Cells& screen, Video& video)
+{
+    for (uint8_t r = 0; r <= page_rows(); ++r)
+        std::memcpy(&video[video_row(r) * ROW_BYTES], &screen[r * ROW_BYTES], ROW_BYTES);
+}
+
+void show_screens()
+{
+    show(pc.colour, pc.out.colour);
+    show(pc.mono, pc.out.mono);
+}
+
+// A cursor position (row << 8 | column) on the PC's screen as the core
+// sees it, and back.
+uint16_t video_position(uint16_t position)
+{
+    return static_cast<uint16_t>(video_row(static_cast<uint8_t>(position >> 8)) << 8 | (position & 0xFF));
+}
+
+uint16_t screen_position(uint16_t position)
+{
+    return static_cast<uint16_t>(screen_row(static_cast<uint8_t>(position >> 8)) << 8 | (position & 0xFF));
 }
 
 uint8_t* block_cells(uint16_t segment)
@@ -102,13 +141,16 @@ std::string Outcome::row_text(int row) const
 
 Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, const RunOptions& options)
 {
+    if (options.page_rows < 1 || options.page_rows > PAGE_ROWS)
+        throw std::logic_error("the virtual PC's page has 1 to 24 rows");
     pc = VirtualPc{};
     pc.options = options;
     pc.image = image;
     pc.keys.assign(keys.begin(), keys.end());
     pc.shift = options.initial_shift;
     pc.out.monochrome = options.monochrome();
-    (options.monochrome() ? pc.out.mono : pc.out.colour) = user_screen();
+    page_row_count = options.page_rows;
+    load_screen(user_screen(), options.monochrome() ? pc.mono : pc.colour);
     pc.out.cursor_position = USER_CURSOR_POSITION;
     pc.out.cursor_shape = USER_CURSOR_SHAPE;
     platform = &pc;
@@ -121,6 +163,7 @@ Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, con
     } catch (const ProgramExited& e) {
         pc.out.exit_status = e.status;
     }
+    show_screens();
     pc.out.vector_offset = pc.vector.offset;
     pc.out.vector_segment = pc.vector.segment;
     pc.out.break_vector_offset = pc.break_vector.offset;
@@ -132,6 +175,7 @@ void load(const std::vector<uint8_t>& image)
 {
     pc = VirtualPc{};
     pc.image = image;
+    page_row_count = PAGE_ROWS;
     platform = &pc;
     document_bytes = pc.image.data();
     document_size = static_cast<uint32_t>(pc.image.size());
@@ -179,6 +223,10 @@ void VirtualPc::memory_free(uint16_t segment)
     block = 0;
 }
 
+CursorState VirtualPc::cursor_read() { return {video_position(out.cursor_position), out.cursor_shape}; }
+
+void VirtualPc::cursor_set_position(uint16_t position) { out.cursor_position = screen_position(position); }
+
 void VirtualPc::cursor_set_shape(uint16_t shape)
 {
     out.cursor_shape = shape;
@@ -188,7 +236,10 @@ void VirtualPc::cursor_set_shape(uint16_t shape)
 KeyCode VirtualPc::key_read()
 {
     if (keys.empty()) throw ScriptEnded{};
-    if (options.on_key_read) options.on_key_read(out.screen());
+    if (options.on_key_read) {
+        show_screens();
+        options.on_key_read(out.screen());
+    }
     vpc::Key key = keys.front();
     keys.pop_front();
     ++out.keys_read;
@@ -210,9 +261,12 @@ void VirtualPc::beep()
 
 void VirtualPc::video_select(uint16_t segment) { video_cells = segment_cells(segment); }
 
-void VirtualPc::video_save(uint16_t block_segment) { std::memcpy(block_cells(block_segment), video_cells, 4000); }
+void VirtualPc::video_save(uint16_t block_segment) { std::memcpy(block_cells(block_segment), video_cells, VIDEO_BYTES); }
 
-void VirtualPc::video_restore(uint16_t block_segment) { std::memcpy(video_cells, block_cells(block_segment), 4000); }
+void VirtualPc::video_restore(uint16_t block_segment)
+{
+    std::memcpy(video_cells, block_cells(block_segment), VIDEO_BYTES);
+}
 
 void VirtualPc::document_read_outside(uint32_t pos)
 {

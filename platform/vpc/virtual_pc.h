@@ -12,7 +12,8 @@
 
 namespace vpc {
 
-// The 2000 cells of a text screen: character, attribute, character, ...
+// The 2000 cells of the PC's 80x25 text screen: character, attribute,
+// character, ... A shorter screen takes the first rows, the rest stays 0.
 using Cells = std::array<uint8_t, 4000>;
 
 // One scripted key and the BIOS shift flags in force once it has been read
@@ -53,6 +54,9 @@ struct RunOptions {
     // LPT1's status as the BIOS reports it (INT 17h/02h): selected and not
     // busy; DOSBox answers 0x00, as if there were no port.
     uint8_t printer_status = 0x90;
+    // Rows of the page, 1 to 24, the status row right below them (virtual
+    // PC). The PC's screen and the PC simulator's have 24.
+    uint8_t page_rows = 24;
 
     bool monochrome() const { return display == DISPLAY_80X25_MONO; }
 };

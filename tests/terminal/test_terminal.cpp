@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -220,11 +221,13 @@ protected:
         ASSERT_EQ(status, 0) << "tmux is needed for these tests (Debian package tmux)";
     }
 
-    // Starts the fixture viewer and waits for its first page.
+    // Starts the fixture viewer and waits for its first page, the title on
+    // the bottom row.
     std::unique_ptr<ViewerRun> start(RunOptions options = {})
     {
         auto run = std::make_unique<ViewerRun>(FIXTURE_VIEWER, std::vector<std::string>{image.path()}, options);
-        EXPECT_TRUE(run->wait_for_row(24, TITLE)) << "no title bar; row 24: " << run->row(24);
+        int bottom = options.height - 1;
+        EXPECT_TRUE(run->wait_for_row(bottom, TITLE)) << "no title bar; row " << bottom << ": " << run->row(bottom);
         return run;
     }
 
@@ -345,14 +348,15 @@ TEST_F(TerminalViewer, WithoutAnAlternateScreenLeavingClearsTheScreen)
     }
 }
 
-// Sizes one short of 80x25 in width, in height, and in both.
+// Sizes one short of the smallest, 80x5, in width, in height, and in both.
 struct TooSmall {
     int width, height;
 };
-const TooSmall TOO_SMALL[] = {{60, 20}, {79, 25}, {80, 24}};
+const TooSmall TOO_SMALL[] = {{79, 4}, {79, 25}, {80, 4}};
+const char* const TOO_SMALL_NOTICE = "Terminal too small: at least 80x5 needed";
 
 // Refusals leave the user's screen as it was and say why on one line.
-TEST_F(TerminalViewer, RefusesATerminalSmallerThan80x25)
+TEST_F(TerminalViewer, RefusesATerminalSmallerThan80x5)
 {
     for (const TooSmall& size : TOO_SMALL) {
         RunOptions small;
@@ -363,13 +367,111 @@ TEST_F(TerminalViewer, RefusesATerminalSmallerThan80x25)
         EXPECT_EQ(run.status(), 4) << said;
         EXPECT_EQ(run.row(0).substr(0, 5), "alpha") << said;
         EXPECT_EQ(run.row(1).substr(0, 4), "beta") << said;
-        // One line, which 60 columns wrap.
-        std::string message = run.row(2) + run.row(3);
-        EXPECT_EQ(message.rfind("> term_fixture_viewer: the terminal is " + said + "; 80x25 are needed", 0), 0u)
+        std::string message = run.row(2);
+        EXPECT_EQ(message.rfind("> term_fixture_viewer: the terminal is " + said + "; at least 80x5 are needed", 0),
+                  0u)
             << message;
-        EXPECT_EQ(run.row(4).find_first_not_of(' '), std::string::npos) << said << ": " << run.row(4);
+        EXPECT_EQ(run.row(3).find_first_not_of(' '), std::string::npos) << said << ": " << run.row(3);
         EXPECT_FALSE(run.pane->cursor().alternate_screen) << said;
     }
+}
+
+// ---- the page in the window -----------------------------------------------------
+
+// The fixture's 60 LFs: with a page of n rows the last page starts at line
+// 60 - (n - 1), its last row the empty line after the last LF.
+const int FIXTURE_LFS = 60;
+int last_page_top(int page_rows) { return FIXTURE_LFS - (page_rows - 1); }
+
+// The window's rows above its bottom one show the lines from `top` on, the
+// bottom one the title.
+bool shows_page(ViewerRun& run, int height, int top)
+{
+    std::vector<std::string> rows = run.pane->rows();
+    if ((int)rows.size() != height || rows[height - 1].rfind(TITLE, 0) != 0) return false;
+    for (int r = 0; r < height - 1; ++r) {
+        bool blank = rows[r].find_first_not_of(' ') == std::string::npos;
+        if (top + r < FIXTURE_LFS ? rows[r].rfind(line_label(top + r), 0) != 0 : !blank) return false;
+    }
+    return true;
+}
+
+// In the smallest window, the usual 80x24 and a tall one, PgDn moves a page
+// (up to the last one), End shows the last page, and a search for a line
+// near the end shows the last page with the match highlighted.
+TEST_F(TerminalViewer, ThePageTakesEveryRowAboveTheTitle)
+{
+    const int near_end = 58;
+    for (int height : {5, 24, 40}) {
+        SCOPED_TRACE("80x" + std::to_string(height));
+        RunOptions options;
+        options.height = height;
+        auto run = start(options);
+        const int n = height - 1, last = last_page_top(n);
+        EXPECT_TRUE(run->pane->wait_until([&] { return shows_page(*run, height, 0); })) << run->row(0);
+        run->pane->keys({"NPage"});
+        EXPECT_TRUE(run->pane->wait_until([&] { return shows_page(*run, height, std::min(n, last)); }))
+            << run->row(0);
+        run->pane->keys({"End"});
+        EXPECT_TRUE(run->pane->wait_until([&] { return shows_page(*run, height, last); })) << run->row(0);
+        run->pane->keys({"Home", "s"});
+        run->pane->type("line " + std::to_string(near_end));
+        run->pane->keys({"Enter"});
+        EXPECT_TRUE(run->pane->wait_until([&] { return shows_page(*run, height, last); })) << run->row(0);
+        EXPECT_TRUE(same_colours(run->cell(near_end - last, 0), BRIGHT_YELLOW, GREEN)) << "the match";
+        EXPECT_TRUE(same_colours(run->cell(near_end - last, 7), BRIGHT_WHITE, BLUE)) << "after the match";
+        run->pane->keys({"q"});
+        EXPECT_EQ(run->status(), 0);
+    }
+}
+
+// A resize keeps the top line while a full page lies below it; where the
+// last page would no longer be full, the last page is shown instead.
+TEST_F(TerminalViewer, AResizeKeepsTheTopLineUnlessTheLastPageWouldNotBeFull)
+{
+    struct Step {
+        const char* key;  // sent before the resize, or nullptr
+        int height;
+        int top;
+    };
+    const Step steps[] = {
+        {"Down", 25, 1},
+        {nullptr, 40, 1},                   // the last page starts at line 22
+        {nullptr, 12, 1},
+        {"End", 12, last_page_top(11)},     // line 50
+        {nullptr, 40, last_page_top(39)},   // moved up to line 22
+        {nullptr, 25, last_page_top(39)},   // kept: line 37 is the last page's top
+    };
+    auto run = start();
+    for (const Step& step : steps) {
+        std::string where = (step.key ? std::string(step.key) + ", " : "") + "80x" + std::to_string(step.height);
+        if (step.key) run->pane->keys({step.key});
+        run->pane->resize(80, step.height);
+        EXPECT_TRUE(run->pane->wait_until([&] { return shows_page(*run, step.height, step.top); }))
+            << where << ": row 0 is " << run->row(0);
+    }
+    run->pane->keys({"q"});
+    EXPECT_EQ(run->status(), 0);
+}
+
+// The search prompt stays on the bottom row through a resize, with its text
+// and cursor, and the search then goes on with the new page.
+TEST_F(TerminalViewer, TheSearchPromptMovesWithTheBottomRow)
+{
+    auto run = start();
+    run->pane->keys({"s"});
+    run->pane->type("line 5");
+    ASSERT_TRUE(run->wait_for_row(24, "Search: line 5 ")) << run->row(24);
+    run->pane->resize(80, 30);
+    EXPECT_TRUE(run->wait_for_row(29, "Search: line 5 ")) << run->row(29);
+    EXPECT_TRUE(run->pane->wait_until([&] {
+        term_test::PaneCursor cursor = run->pane->cursor();
+        return cursor.x == 14 && cursor.y == 29 && cursor.visible;
+    })) << "the field's cursor after its text";
+    run->pane->type("0");
+    run->pane->keys({"Enter"});
+    EXPECT_TRUE(run->pane->wait_until([&] { return shows_page(*run, 30, last_page_top(29)); })) << run->row(0);
+    EXPECT_TRUE(same_colours(run->cell(50 - last_page_top(29), 0), BRIGHT_YELLOW, GREEN)) << "line 50, found";
 }
 
 TEST_F(TerminalViewer, RefusesWhenInputOrOutputIsNoTerminal)
@@ -802,7 +904,7 @@ TEST_F(TerminalViewer, ResizedTooSmallShowsANoticeUntilLargeEnoughAgain)
         run->pane->keys({"Down"});
         ASSERT_TRUE(run->wait_for_row(0, line_label(1)));
         run->pane->resize(size.width, size.height);
-        EXPECT_TRUE(run->wait_for_row(0, "Terminal too small: 80x25 needed")) << run->row(0);
+        EXPECT_TRUE(run->wait_for_row(0, TOO_SMALL_NOTICE)) << run->row(0);
         run->pane->resize(80, 25);
         EXPECT_TRUE(run->wait_for_row(0, line_label(1))) << run->row(0);
         EXPECT_TRUE(run->wait_for_row(24, TITLE)) << run->row(24);
@@ -817,8 +919,8 @@ TEST_F(TerminalViewer, KeysTypedWhileTooSmallAreDropped)
     auto run = start();
     run->pane->keys({"Down"});
     ASSERT_TRUE(run->wait_for_row(0, line_label(1)));
-    run->pane->resize(60, 20);
-    ASSERT_TRUE(run->wait_for_row(0, "Terminal too small: 80x25 needed")) << run->row(0);
+    run->pane->resize(79, 4);
+    ASSERT_TRUE(run->wait_for_row(0, TOO_SMALL_NOTICE)) << run->row(0);
     run->pane->keys({"End", "NPage", "s", "q"});
     run->pane->resize(80, 25);
     ASSERT_TRUE(run->wait_for_row(24, TITLE)) << "no prompt, no quit: " << run->row(24);
