@@ -7,6 +7,7 @@
 
 Platform* platform;
 uint8_t* video_cells;
+uint32_t video_cell_writes[SCREEN_COLS * SCREEN_ROWS];
 const uint8_t* document_bytes;
 uint32_t document_size;
 

@@ -215,6 +215,8 @@ struct Run {
         return address < bottom && address + 32 >= sp && sp <= bottom + 32;
     }
 
+    uint16_t screen_segment() { return options.monochrome() ? MONO_SEGMENT : COLOUR_SEGMENT; }
+
     // Why a write of the program's is refused; nullptr when it may write.
     const char* write_refusal(uint64_t address, int size)
     {
@@ -228,6 +230,8 @@ struct Run {
         for (uint16_t segment : {COLOUR_SEGMENT, MONO_SEGMENT}) {
             if (address >= linear(segment, 0) && end <= linear(segment, 0) + SCREEN_BYTES) {
                 report.wrote_video = true;
+                if (segment == screen_segment())
+                    for (uint64_t at = address; at < end; ++at) ++outcome.video_writes[at - linear(segment, 0)];
                 return nullptr;
             }
         }
@@ -466,6 +470,7 @@ struct Run {
             set_reg(UC_X86_REG_AX, (*keys)[next_key].code);
             shift = (*keys)[next_key].shift;
             ++next_key;
+            outcome.video_writes.fill(0);
             return;
         case 0x01:
             if (!waiting) return script_over();
@@ -708,7 +713,7 @@ void set_up_dos(Run& run)
     run.put_word(0x23 * 4, USER_BREAK_VECTOR_OFFSET);
     run.put_word(0x23 * 4 + 2, USER_BREAK_VECTOR_SEGMENT);
     std::array<uint8_t, 4000> screen = user_screen();
-    uc_mem_write(run.uc, linear(run.options.monochrome() ? MONO_SEGMENT : COLOUR_SEGMENT, 0), screen.data(),
+    uc_mem_write(run.uc, linear(run.screen_segment(), 0), screen.data(),
                  screen.size());
 }
 

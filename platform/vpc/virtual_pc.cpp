@@ -5,7 +5,9 @@
 // to run() as exceptions.
 #include "platform/vpc/virtual_pc.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <deque>
 #include <stdexcept>
 
@@ -115,6 +117,7 @@ Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, con
     document_bytes = pc.image.data();
     document_size = static_cast<uint32_t>(pc.image.size());
     video_cells = nullptr;  // nothing may draw before the video is chosen
+    std::fill(std::begin(video_cell_writes), std::end(video_cell_writes), 0);
     try {
         viewer_main();
     } catch (const ScriptEnded&) {
@@ -125,6 +128,9 @@ Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, con
     pc.out.vector_segment = pc.vector.segment;
     pc.out.break_vector_offset = pc.break_vector.offset;
     pc.out.break_vector_segment = pc.break_vector.segment;
+    // video_write writes a cell's two bytes together.
+    for (size_t i = 0; i < pc.out.video_writes.size(); ++i)
+        pc.out.video_writes[i] = static_cast<int>(video_cell_writes[i / 2]);
     return pc.out;
 }
 
@@ -192,6 +198,7 @@ KeyCode VirtualPc::key_read()
     vpc::Key key = keys.front();
     keys.pop_front();
     ++out.keys_read;
+    std::fill(std::begin(video_cell_writes), std::end(video_cell_writes), 0);
     shift = key.shift;
     return key.code;
 }
@@ -212,7 +219,11 @@ void VirtualPc::video_select(uint16_t segment) { video_cells = segment_cells(seg
 
 void VirtualPc::video_save(uint16_t block_segment) { std::memcpy(block_cells(block_segment), video_cells, 4000); }
 
-void VirtualPc::video_restore(uint16_t block_segment) { std::memcpy(video_cells, block_cells(block_segment), 4000); }
+void VirtualPc::video_restore(uint16_t block_segment)
+{
+    std::memcpy(video_cells, block_cells(block_segment), 4000);
+    for (uint32_t& writes : video_cell_writes) ++writes;
+}
 
 void VirtualPc::document_read_outside(uint32_t pos)
 {
