@@ -22,6 +22,7 @@ FarPtr error_handler_address() { return platform->error_handler_address(); }
 FarPtr break_vector_read() { return platform->break_vector_read(); }
 void break_vector_set(FarPtr handler) { platform->break_vector_set(handler); }
 FarPtr break_handler_address() { return platform->break_handler_address(); }
+void break_check() { platform->break_check(); }
 
 // A platform whose exit came back would let the core run on past its end.
 void program_exit(uint8_t code)

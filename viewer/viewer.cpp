@@ -66,12 +66,23 @@ void quit_viewer()
     shutdown(0);
 }
 
+// Keys typed ahead would reach the shell, a Ctrl+C among them as a break,
+// and DOS acts on a Ctrl+Break it has noted at the shell's first character
+// call: "^C" at the prompt and the first character of the next batch line
+// lost. Both are cleared while the viewer's own break handler is in place.
 void shutdown(uint8_t exit_status)
 {
     if (save_buffer) free_save_buffer();
+    discard_keys();
+    break_check();
     restore_break_handler();
     restore_error_handler();
     program_exit(exit_status);
+}
+
+void discard_keys()
+{
+    while (key_check()) key_read();
 }
 
 void install_error_handler()

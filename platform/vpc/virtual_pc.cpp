@@ -47,6 +47,7 @@ struct VirtualPc final : Platform {
     FarPtr break_vector_read() override { return break_vector; }
     void break_vector_set(FarPtr handler) override { break_vector = handler; }
     FarPtr break_handler_address() override { return BREAK_HANDLER_ADDRESS; }
+    void break_check() override {}  // no break is ever pressed here
     void program_exit(uint8_t code) override { throw ProgramExited{code}; }
 
     CursorState cursor_read() override { return {out.cursor_position, out.cursor_shape}; }
