@@ -377,7 +377,7 @@ struct Run {
     {
         uint8_t function = ah();
         uint16_t dx = static_cast<uint16_t>(reg(UC_X86_REG_DX));
-        bool character_call = function == 0x02 || function == 0x05 || function == 0x09 || function == 0x0B;
+        bool character_call = function == 0x02 || function == 0x05 || function == 0x09;
         if (character_call && (break_pending || ctrl_c_waiting())) {
             if (!break_pending) ++next_key;
             break_pending = false;
@@ -408,8 +408,6 @@ struct Run {
             outcome.printer += static_cast<char>(dx);
             return;
         }
-        case 0x0B:
-            return set_al(next_key < keys->size() ? 0xFF : 0x00);
         case 0x48:
             return allocate(static_cast<uint16_t>(reg(UC_X86_REG_BX)));
         case 0x49:

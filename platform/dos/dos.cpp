@@ -106,11 +106,7 @@ FarPtr break_vector_read() { return vector_read(BREAK_VECTOR); }
 void break_vector_set(FarPtr handler) { vector_set(BREAK_VECTOR, handler); }
 FarPtr break_handler_address() { return code_address(break_handler); }
 
-void break_check()
-{
-    uint16_t ax = 0x0B00;
-    asm volatile("int $0x21" : "+a"(ax) : : "memory");
-}
+void break_check() { console_char(0x0D); }
 
 void program_exit(uint8_t code)
 {
