@@ -8,6 +8,7 @@
 Platform* platform;
 uint8_t page_row_count = PAGE_ROWS;
 uint8_t* video_cells;
+uint32_t video_cell_writes[VIDEO_BYTES / 2];
 const uint8_t* document_bytes;
 uint32_t document_size;
 
@@ -22,6 +23,7 @@ FarPtr error_handler_address() { return platform->error_handler_address(); }
 FarPtr break_vector_read() { return platform->break_vector_read(); }
 void break_vector_set(FarPtr handler) { platform->break_vector_set(handler); }
 FarPtr break_handler_address() { return platform->break_handler_address(); }
+void break_check() { platform->break_check(); }
 
 // A platform whose exit came back would let the core run on past its end.
 void program_exit(uint8_t code)

@@ -23,6 +23,7 @@ public:
     virtual FarPtr break_vector_read() = 0;
     virtual void break_vector_set(FarPtr handler) = 0;
     virtual FarPtr break_handler_address() = 0;
+    virtual void break_check() = 0;
     virtual void program_exit(uint8_t code) = 0;  // never returns
 
     virtual CursorState cursor_read() = 0;

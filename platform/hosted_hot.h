@@ -8,6 +8,9 @@
 #include "platform/hosted_screen.h"
 
 extern uint8_t* video_cells;           // VIDEO_BYTES of the selected screen
+// Writes through video_write per cell, whichever screen is selected: the
+// virtual PC reports them; the terminal leaves them unread.
+extern uint32_t video_cell_writes[VIDEO_BYTES / 2];
 extern const uint8_t* document_bytes;  // the document image
 extern uint32_t document_size;         // its length in bytes
 [[noreturn]] void document_read_outside(uint32_t pos);
@@ -17,6 +20,7 @@ inline void video_write(uint16_t cell, uint8_t ch, Attribute attr)
 {
     video_cells[2 * cell] = ch;
     video_cells[2 * cell + 1] = attr;
+    ++video_cell_writes[cell];
 }
 
 inline uint16_t video_read(uint16_t cell)

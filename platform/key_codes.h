@@ -37,6 +37,9 @@ const uint16_t KEY_CODE_SPACE = 0x3920;
 // Ctrl+Break: the BIOS puts 0x0000 in the keyboard buffer, and DOS notes the
 // break for its next character call.
 const uint16_t KEY_CODE_CTRL_BREAK = 0x0000;
+// Ctrl+C: an ordinary key to the BIOS; DOS takes it as a break when it finds
+// it first in the keyboard buffer during a character call.
+const uint16_t KEY_CODE_CTRL_C = 0x2E03;
 
 // The character byte of the control keys, which is what the field editor and
 // the key table compare (any scan code goes), and the bell character.

@@ -52,6 +52,11 @@ FarPtr error_handler_address();         // where critical_error_handler lives
 FarPtr break_vector_read();             // Ctrl+Break vector (23h)
 void break_vector_set(FarPtr handler);
 FarPtr break_handler_address();         // a handler that ignores the break
+// A character call in which DOS acts on a Ctrl+C or Ctrl+Break it holds,
+// through vector 23h. On DOS it writes a CR to the console, which only moves
+// the cursor to the start of its row: DOSBox-X keeps a Ctrl+C until a
+// console write, where INT 21h/0Bh does not clear it.
+void break_check();
 [[noreturn]] void program_exit(uint8_t code);
 
 // ---- BIOS and hardware ----------------------------------------------------

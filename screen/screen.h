@@ -19,13 +19,11 @@ extern uint16_t save_buffer;  // segment of the screen save block; 0: none held
 void detect_video();
 void save_screen();
 void restore_screen();
-void clear_page_rows();
-void clear_status_row();
 // Draws one line from s at pos on a row, starting in the row's base
 // attribute (status on the status row, text above it); on a page row the
 // pattern_len characters from the current match (none when NO_HIGHLIGHT)
-// take the highlight attribute. Returns the position after the line's LF, or
-// its NUL's.
+// take the highlight attribute. The rest of the row is blank in the base
+// attribute. Returns the position after the line's LF, or its NUL's.
 const TextPos NO_HIGHLIGHT = 0;
 uint16_t draw_line(uint8_t row, ByteString s, uint16_t pos);
 uint16_t draw_status_text(ByteString s, uint16_t pos);  // returns as draw_line

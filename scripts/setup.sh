@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make binutils pkg-config libgtest-dev libunicorn-dev libncurses-dev ncurses-bin tmux less
           libansilove-dev libpng-dev chromium fonts-dejavu-core dpkg-dev man-db clang
-          dosbox xvfb xdotool x11-apps libvterm-dev lintian)
+          dosbox xvfb xdotool x11-apps libvterm-dev lintian nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -16,6 +16,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# DOSBox-X for the end-to-end test, as the lock file gives it; npm ci
+# leaves node_modules/.package-lock.json newer than the lock file it followed.
+if [ ! tests/node_modules/.package-lock.json -nt tests/package-lock.json ]; then
+  npm ci --prefix tests --no-audit --no-fund >/dev/null
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -15,7 +15,6 @@ static bool is_code(uint8_t b) { return b == CODE_ATTR || b == CODE_COLOR; }
 void start_search()
 {
     FieldDescriptor& f = search_field;
-    clear_status_row();
     f.exit_attr = status_attr();
     f.edit_attr = status_attr();
     draw_status_text(SEARCH_PROMPT, 0);

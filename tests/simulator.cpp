@@ -81,6 +81,7 @@ struct Run {
     uint16_t memory_end = MEMORY_END_SEGMENT;  // allocations end below this segment
     size_t printer_calls = 0;
     bool break_pending = false;  // Ctrl+Break pressed; DOS's next character call sees it
+    bool peeked_none = false;    // the last interrupt found no key waiting (INT 16h/01h)
 
     uint32_t status_reads = 0;  // the beam's time: reads of port 0x3DA so far
     uint8_t port_61 = PORT_61_OTHER_BITS;
@@ -215,6 +216,8 @@ struct Run {
         return address < bottom && address + 32 >= sp && sp <= bottom + 32;
     }
 
+    uint16_t screen_segment() { return options.monochrome() ? MONO_SEGMENT : COLOUR_SEGMENT; }
+
     // Why a write of the program's is refused; nullptr when it may write.
     const char* write_refusal(uint64_t address, int size)
     {
@@ -228,6 +231,8 @@ struct Run {
         for (uint16_t segment : {COLOUR_SEGMENT, MONO_SEGMENT}) {
             if (address >= linear(segment, 0) && end <= linear(segment, 0) + SCREEN_BYTES) {
                 report.wrote_video = true;
+                if (segment == screen_segment())
+                    for (uint64_t at = address; at < end; ++at) ++outcome.video_writes[at - linear(segment, 0)];
                 return nullptr;
             }
         }
@@ -364,12 +369,17 @@ struct Run {
 
     // ---- Services ----
 
+    bool ctrl_c_waiting() { return next_key < keys->size() && key_char((*keys)[next_key].code) == 0x03; }
+
+    // In a character call DOS first acts on a noted Ctrl+Break, or on a
+    // Ctrl+C that comes first in the keyboard buffer, which it takes.
     void dos_service()
     {
         uint8_t function = ah();
         uint16_t dx = static_cast<uint16_t>(reg(UC_X86_REG_DX));
         bool character_call = function == 0x02 || function == 0x05 || function == 0x09;
-        if (character_call && break_pending) {
+        if (character_call && (break_pending || ctrl_c_waiting())) {
+            if (!break_pending) ++next_key;
             break_pending = false;
             return call_break_handler();
         }
@@ -422,6 +432,8 @@ struct Run {
                 report.errors.push_back("memory block at segment " + std::to_string(blocks[i].segment) +
                                         " still held at exit");
             outcome.exit_status = al();
+            report.keys_left = keys->size() - next_key;
+            report.break_left_pending = break_pending;
             uc_emu_stop(uc);
             return;
         default:
@@ -453,7 +465,9 @@ struct Run {
     }
 
     // The program waits for a key the script does not have: the run ends
-    // here, still waiting.
+    // here, still waiting. A program polls with INT 16h/01h while it waits,
+    // so one check that finds no key is answered, and a second in a row is
+    // a wait.
     void script_over() { uc_emu_stop(uc); }
 
     void keyboard_service()
@@ -466,9 +480,12 @@ struct Run {
             set_reg(UC_X86_REG_AX, (*keys)[next_key].code);
             shift = (*keys)[next_key].shift;
             ++next_key;
+            outcome.video_writes.fill(0);
             return;
         case 0x01:
-            if (!waiting) return script_over();
+            if (!waiting && peeked_none) return script_over();
+            peeked_none = !waiting;
+            if (!waiting) return set_flag(0x40, true);  // ZF set: no key
             if ((*keys)[next_key].code == KEY_CODE_CTRL_BREAK) break_pending = true;
             set_reg(UC_X86_REG_AX, (*keys)[next_key].code);
             set_flag(0x40, false);  // ZF clear: a key waits
@@ -492,6 +509,7 @@ struct Run {
 
     void interrupt(uint32_t number)
     {
+        if (!(number == 0x16 && ah() == 0x01)) peeked_none = false;
         switch (number) {
         case 0x21: return dos_service();
         case 0x10: return video_service();
@@ -708,7 +726,7 @@ void set_up_dos(Run& run)
     run.put_word(0x23 * 4, USER_BREAK_VECTOR_OFFSET);
     run.put_word(0x23 * 4 + 2, USER_BREAK_VECTOR_SEGMENT);
     std::array<uint8_t, 4000> screen = user_screen();
-    uc_mem_write(run.uc, linear(run.options.monochrome() ? MONO_SEGMENT : COLOUR_SEGMENT, 0), screen.data(),
+    uc_mem_write(run.uc, linear(run.screen_segment(), 0), screen.data(),
                  screen.size());
 }
 

@@ -38,6 +38,11 @@ struct SimulatorReport {
     bool wrote_video = false;               // any write into either video buffer
     int allocations = 0;                    // INT 21h/48h calls
     int stack_bytes_used = 0;               // deepest use of the program's own stack
+    // At the exit (INT 21h/4Ch): scripted keys still in the keyboard buffer,
+    // and a Ctrl+Break that DOS noted and has not yet acted on; either would
+    // reach the shell.
+    size_t keys_left = 0;
+    bool break_left_pending = false;
 };
 
 class Simulator : public Machine {

@@ -152,4 +152,24 @@ TEST(DosSimulator, CtrlBreakGoesThroughVector23)
                             "Ctrl+Break handler changed register");  // mov dl, 'B'; iret
 }
 
+// Ctrl+C is a key like any other to the BIOS: DOS takes it as a break when
+// it comes first in the keyboard buffer at a character call, and leaves it
+// when another key is ahead of it.
+TEST(DosSimulator, CtrlCFirstInTheBufferIsABreak)
+{
+    const machine::Key A{0x1E61}, CTRL_C{KEY_CODE_CTRL_C};
+    machine::Simulator pc;
+    machine::Outcome taken = pc.run_exe(program(breaking_with_handler({0xCF})), {A, CTRL_C});
+    EXPECT_EQ(taken.break_handler_calls, 1);
+    EXPECT_EQ(taken.console, "A");
+    EXPECT_EQ(pc.report().keys_left, 0u);
+
+    machine::Outcome behind = pc.run_exe(program(breaking_with_handler({0xCF})), {A, A, CTRL_C});
+    EXPECT_EQ(behind.break_handler_calls, 0);
+    EXPECT_EQ(behind.console, "A");
+    EXPECT_EQ(pc.report().keys_left, 2u);
+
+    EXPECT_TRUE(pc.run_exe(program(breaking_with_handler({})), {A, CTRL_C}).ended_by_break);
+}
+
 }  // namespace

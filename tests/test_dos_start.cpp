@@ -273,6 +273,38 @@ TEST(DosStart, CtrlBreakNeitherEndsNorDisturbsTheViewer)
     EXPECT_FALSE(printed.ended_by_break);
 }
 
+// Ctrl+C and Ctrl+Break on a page, in the search field, or typed after the
+// quitting Esc: the program exits with no key left in the keyboard buffer
+// and no break held by DOS, which the shell would otherwise meet at its next
+// character call ("^C", and the next batch line's first character lost).
+TEST(DosStart, NoBreakAndNoKeyIsLeftForTheShell)
+{
+    const Key CTRL_C{KEY_CODE_CTRL_C}, CTRL_BREAK{KEY_CODE_CTRL_BREAK}, PGDN{KEY_CODE_PAGE_DOWN};
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+    } cases[] = {
+        {"Ctrl+C on a page", {CTRL_C, ESC}},
+        {"Ctrl+Break on a page", {CTRL_BREAK, ESC}},
+        {"Ctrl+C in the search field", {SEARCH, CTRL_C, ESC, ESC}},
+        {"Ctrl+Break in the search field", {SEARCH, CTRL_BREAK, ESC, ESC}},
+        {"both, on a page and in the field", {CTRL_BREAK, CTRL_C, SEARCH, CTRL_C, CTRL_BREAK, ENTER, ESC}},
+        {"Ctrl+C after the Esc", {ESC, CTRL_C}},
+        {"Ctrl+Break after the Esc", {ESC, CTRL_BREAK}},
+        {"keys after the Esc", {ESC, PGDN, SEARCH, CTRL_BREAK, CTRL_C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulator pc;
+        Outcome out = pc.run(small_image(), c.keys);
+        EXPECT_EQ(out.exit_status, 0);
+        EXPECT_FALSE(out.ended_by_break);
+        EXPECT_EQ(pc.report().keys_left, 0u);
+        EXPECT_FALSE(pc.report().break_left_pending);
+        expect_restored(out);
+    }
+}
+
 // The largest image a program can carry, in the segment of its own: its
 // last page, a word on its very last line, the search continued until
 // nothing is left, the whole body printed, and a quit. Each screen is the

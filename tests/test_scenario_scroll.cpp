@@ -94,6 +94,68 @@ TEST_P(Scroll, MovesTheTopLineAndDrawsOnlyWhenItMoves)
 
 RUN_TABLE_ON_EVERY_MACHINE_AND_HEIGHT(Scroll, ScrollCase, scroll_cases);
 
+// Each byte of the page is written once per draw, its blanks with it: a row
+// blanked first and then drawn would show empty while the beam passed it.
+struct WritesCase {
+    const char* what;
+    std::vector<uint8_t> image;
+    std::vector<Key> keys;        // the counts cover what the last key set off
+    int status_writes;            // writes of each status row byte; -1: not compared
+    uint8_t display = machine::DISPLAY_80X25_COLOUR;
+};
+
+// Lines wider than the screen, a TAB across its right edge, colour codes
+// and short lines, over more than two pages.
+std::string ragged_body()
+{
+    std::string body;
+    for (int i = 0; i < 60; ++i) {
+        if (i % 3 == 0) body += std::string(100, 'w');
+        if (i % 3 == 1) body += std::string(77, 'x') + "\t" + "after the edge";
+        if (i % 3 == 2) body += "\x01\x4E" "red\x02\x0F" "text";
+        body += '\n';
+    }
+    return body;
+}
+
+std::vector<WritesCase> writes_cases()
+{
+    std::vector<uint8_t> intro = shipped_image("intro");
+    std::vector<uint8_t> ragged = doc("Ragged", ragged_body());
+    std::vector<Key> search = std::vector<Key>{ch('s')} + typed("red") + std::vector<Key>{Key{KEY_CODE_ENTER}};
+    return {
+        {"start-up: the first page and the title bar", intro, {}, 1},
+        {"start-up on a monochrome display", intro, {}, 1, machine::DISPLAY_80X25_MONO},
+        {"start-up: a short body leaves blank rows", doc("T", "one\ntwo"), {}, 1},
+        {"PgDn on the introduction", intro, {Key{KEY_CODE_PAGE_DOWN}}, 0},
+        {"PgUp back on the introduction", intro, {Key{KEY_CODE_PAGE_DOWN}, Key{KEY_CODE_PAGE_UP}}, 0},
+        {"Down moves one line", intro, {Key{KEY_CODE_DOWN}}, 0},
+        {"End onto a last page with a blank row", intro, {Key{KEY_CODE_END}}, 0},
+        {"PgDn over wide lines, TABs and codes", ragged, {Key{KEY_CODE_PAGE_DOWN}}, 0},
+        // The field's cells get the prompt's blanks, the field and the title.
+        {"a found match is drawn with its highlight", ragged, search, -1},
+    };
+}
+
+class Writes : public MachineTable<WritesCase> {};
+
+TEST_P(Writes, EachPageByteIsWrittenOncePerDraw)
+{
+    const WritesCase& c = row();
+    machine::RunOptions options;
+    options.display = c.display;
+    Outcome out = run(c.image, c.keys, options);
+    ASSERT_FALSE(out.exit_status.has_value()) << c.what;
+    for (int byte = 0; byte < 4000; ++byte) {
+        int row = byte / 160;
+        if (row == 24 && c.status_writes < 0) break;
+        int expected = row == 24 ? c.status_writes : 1;
+        ASSERT_EQ(out.video_writes[byte], expected) << c.what << ", row " << row << ", byte " << byte % 160;
+    }
+}
+
+RUN_TABLE_ON_EVERY_MACHINE(Writes, WritesCase, writes_cases());
+
 class ScrollKeys : public OnEveryMachine {};
 RUN_ON_EVERY_MACHINE(ScrollKeys);
 

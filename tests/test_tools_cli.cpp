@@ -616,6 +616,9 @@ TEST_F(Cli, SaysWhatAFileIsWhenItIsNoDocument)
     mz.resize(64, 0);
     std::vector<uint8_t> intro = read_bytes(DOCUMENTS_DIR "/intro.img");
     ASSERT_GT(intro.size(), 100u);
+    std::string whole(image.begin(), image.end()), damaged = whole;
+    damaged[HEADER_BYTES] ^= 0x20;
+    const std::string neither = ": neither a document source (it holds NUL bytes, so it is not text) nor a document image\n";
     struct Case {
         const char* name;
         std::string bytes;
@@ -630,6 +633,11 @@ TEST_F(Cli, SaysWhatAFileIsWhenItIsNoDocument)
         {"/bin/ls", "", "/bin/ls: neither a document source (it holds NUL bytes, so it is not text) nor a document image\n"},
         {"binary", elf, "binary: neither a document source (it holds NUL bytes, so it is not text) nor a document image\n"},
         {"other.exe", std::string(mz.begin(), mz.end()), "other.exe: a DOS program without a document image: "},
+        {"one.img", whole + "x", "one.img: a document image followed by 1 more byte\n"},
+        {"two.img", whole + "\r\n", "two.img: a document image followed by 2 more bytes\n"},
+        {"intro.img", std::string(intro.begin(), intro.end()) + std::string(65536, '\0'),
+         "intro.img: a document image followed by 65536 more bytes\n"},
+        {"damaged.img", damaged + "x", "damaged.img" + neither},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

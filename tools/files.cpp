@@ -233,6 +233,18 @@ bool looks_like_cut_image(const std::vector<uint8_t>& bytes, size_t& needs)
     return body_nul + 1 + ((body_nul + 1 - CHECKSUM_FROM) % 2) == needs;
 }
 
+// Bytes that begin with a whole image, its checksum passing, and go on past
+// the end its word_count gives; `extra` gets how many bytes follow it.
+bool looks_like_image_followed(const std::vector<uint8_t>& bytes, size_t& extra)
+{
+    if (bytes.size() < CHECKSUM_FROM) return false;
+    size_t words = read_le16(&bytes[HEADER_WORD_COUNT]);
+    size_t length = CHECKSUM_FROM + 2 * words;
+    if (words == 0 || length >= bytes.size()) return false;
+    extra = bytes.size() - length;
+    return verify_checksum(bytes);
+}
+
 bool begins_with_mz(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
 
 std::vector<uint8_t> load_image(const std::vector<uint8_t>& bytes, const std::string& path, Problems& problems)
@@ -255,7 +267,7 @@ std::vector<uint8_t> load_document_bytes(const std::vector<uint8_t>& bytes, cons
 {
     // A source is text: a NUL byte is never part of one.
     bool text = find_nul(bytes, 0) == bytes.size();
-    size_t needs = 0;
+    size_t needs = 0, extra = 0;
     bool program = is_exe(bytes);
     if (!program && looks_like_image(bytes)) return load_image(bytes, path, problems);
     if (program || (!text && begins_with_mz(bytes))) {
@@ -267,6 +279,9 @@ std::vector<uint8_t> load_document_bytes(const std::vector<uint8_t>& bytes, cons
     if (looks_like_cut_image(bytes, needs))
         problems.add(path, "a document image cut short: it has " + std::to_string(bytes.size()) +
                                " bytes, its header needs " + std::to_string(needs));
+    else if (looks_like_image_followed(bytes, extra))
+        problems.add(path, "a document image followed by " + std::to_string(extra) +
+                               (extra == 1 ? " more byte" : " more bytes"));
     else
         problems.add(path, "neither a document source (it holds NUL bytes, so it is not text) nor a document image");
     return {};

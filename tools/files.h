@@ -43,8 +43,8 @@ bool looks_like_image(const std::vector<uint8_t>& bytes);
 // Loads any document file: a source (built as `selfdoc build` does), an
 // image (checked against the checksum and the rules of a well-formed image)
 // or a DOS program holding one. Anything else gets one line saying what the
-// file is: a cut-short image, a program without a document, or neither text
-// nor an image.
+// file is: a cut-short image, an image with more bytes behind it, a program
+// without a document, or neither text nor an image.
 std::vector<uint8_t> load_document(const std::string& path, Problems& problems);
 
 // The same for bytes already read; `path` only names them in messages.

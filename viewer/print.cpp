@@ -37,5 +37,5 @@ void print_document()
     if (printer_ready()) send_body();
     else beep();
     draw_title_bar();
-    while (key_check()) key_read();  // keys typed while printing run nothing
+    discard_keys();  // keys typed while printing run nothing
 }

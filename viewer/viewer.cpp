@@ -60,8 +60,16 @@ void viewer_main()
     for (;;) dispatch_key(key_table, key_read());
 }
 
+// Keys typed ahead would reach the shell, a Ctrl+C among them as a break,
+// and a break DOS holds would be acted on at the shell's first character
+// call: "^C" at the prompt and the first character of the next batch line
+// lost. Both are cleared while the viewer's own break handler is in place,
+// and before the user's screen comes back, so that whatever DOS writes for a
+// break lands on the page and the restore covers it.
 void quit_viewer()
 {
+    discard_keys();
+    break_check();
     restore_screen();
     shutdown(0);
 }
@@ -72,6 +80,11 @@ void shutdown(uint8_t exit_status)
     restore_break_handler();
     restore_error_handler();
     program_exit(exit_status);
+}
+
+void discard_keys()
+{
+    while (key_check()) key_read();
 }
 
 void install_error_handler()

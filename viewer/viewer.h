@@ -16,6 +16,7 @@ extern const KeyBinding key_table[];
 
 [[noreturn]] void quit_viewer();
 [[noreturn]] void shutdown(uint8_t exit_status);
+void discard_keys();
 void install_error_handler();
 void restore_error_handler();
 void install_break_handler();

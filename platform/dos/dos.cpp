@@ -106,6 +106,8 @@ FarPtr break_vector_read() { return vector_read(BREAK_VECTOR); }
 void break_vector_set(FarPtr handler) { vector_set(BREAK_VECTOR, handler); }
 FarPtr break_handler_address() { return code_address(break_handler); }
 
+void break_check() { console_char(0x0D); }
+
 void program_exit(uint8_t code)
 {
     asm volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | code)));

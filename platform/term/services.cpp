@@ -52,6 +52,7 @@ struct Terminal final : Platform {
     FarPtr break_vector_read() override { return break_vector; }
     void break_vector_set(FarPtr handler) override { break_vector = handler; }
     FarPtr break_handler_address() override { return FarPtr{0x0023, SAVE_SEGMENT - 1}; }
+    void break_check() override {}
     void program_exit(uint8_t code) override;
 
     CursorState cursor_read() override;

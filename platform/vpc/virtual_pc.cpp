@@ -7,7 +7,9 @@
 // status row below the page, and the cursor likewise.
 #include "platform/vpc/virtual_pc.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <deque>
 #include <stdexcept>
 
@@ -50,6 +52,7 @@ struct VirtualPc final : Platform {
     FarPtr break_vector_read() override { return break_vector; }
     void break_vector_set(FarPtr handler) override { break_vector = handler; }
     FarPtr break_handler_address() override { return BREAK_HANDLER_ADDRESS; }
+    void break_check() override {}  // no break is ever pressed here
     void program_exit(uint8_t code) override { throw ProgramExited{code}; }
 
     CursorState cursor_read() override;
@@ -157,6 +160,7 @@ Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, con
     document_bytes = pc.image.data();
     document_size = static_cast<uint32_t>(pc.image.size());
     video_cells = nullptr;  // nothing may draw before the video is chosen
+    std::fill(std::begin(video_cell_writes), std::end(video_cell_writes), 0);
     try {
         viewer_main();
     } catch (const ScriptEnded&) {
@@ -168,6 +172,13 @@ Outcome run(const std::vector<uint8_t>& image, const std::vector<Key>& keys, con
     pc.out.vector_segment = pc.vector.segment;
     pc.out.break_vector_offset = pc.break_vector.offset;
     pc.out.break_vector_segment = pc.break_vector.segment;
+    // video_write writes a cell's two bytes together; the writes are shown
+    // where the cells are (show_screens).
+    for (size_t i = 0; i < pc.out.video_writes.size(); ++i) {
+        size_t cell = i / 2, row = cell / SCREEN_COLS;
+        pc.out.video_writes[i] = static_cast<int>(
+            video_cell_writes[video_row(static_cast<uint8_t>(row)) * SCREEN_COLS + cell % SCREEN_COLS]);
+    }
     return pc.out;
 }
 
@@ -243,6 +254,7 @@ KeyCode VirtualPc::key_read()
     vpc::Key key = keys.front();
     keys.pop_front();
     ++out.keys_read;
+    std::fill(std::begin(video_cell_writes), std::end(video_cell_writes), 0);
     shift = key.shift;
     return key.code;
 }
@@ -266,6 +278,7 @@ void VirtualPc::video_save(uint16_t block_segment) { std::memcpy(block_cells(blo
 void VirtualPc::video_restore(uint16_t block_segment)
 {
     std::memcpy(video_cells, block_cells(block_segment), VIDEO_BYTES);
+    for (uint32_t& writes : video_cell_writes) ++writes;
 }
 
 void VirtualPc::document_read_outside(uint32_t pos)

@@ -15,6 +15,8 @@ namespace vpc {
 // The 2000 cells of the PC's 80x25 text screen: character, attribute,
 // character, ... A shorter screen takes the first rows, the rest stays 0.
 using Cells = std::array<uint8_t, 4000>;
+// A count for each byte of a text screen, in the order of Cells.
+using ByteCounts = std::array<int, 4000>;
 
 // One scripted key and the BIOS shift flags in force once it has been read
 // (until the next key is read).
@@ -88,6 +90,9 @@ struct Outcome {
     int handler_calls = 0;               // (simulator)
     uint64_t instructions = 0;           // (simulator)
     size_t keys_read = 0;                // scripted keys the program took (virtual PC)
+    // Writes into each byte of the screen in use since the program last
+    // took a key (since its start if it took none).
+    ByteCounts video_writes{};
 
     const Cells& screen() const { return monochrome ? mono : colour; }
     std::string row_text(int row) const;            // 80 characters, CP437 bytes
