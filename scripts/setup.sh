@@ -6,11 +6,14 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make binutils pkg-config libgtest-dev libunicorn-dev libncurses-dev ncurses-bin tmux less
           libansilove-dev libpng-dev chromium fonts-dejavu-core dpkg-dev man-db clang
-          dosbox xvfb xdotool x11-apps libvterm-dev lintian nodejs npm)
+          dosbox xvfb xdotool x11-apps libvterm-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js may come from elsewhere than Debian (NodeSource's nodejs holds its
+# own npm and conflicts with Debian's npm): Debian's only when there is none.
+command -v npm >/dev/null || missing+=(nodejs npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
