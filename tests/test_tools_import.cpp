@@ -185,6 +185,27 @@ TEST(ImportTitle, ComesFromTheOptionTheSauceRecordOrTheFileName)
     EXPECT_EQ(r.errors, std::vector<std::string>{"t.txt: --title: the title takes 81 cells; at most 80 fit on the status row"});
 }
 
+// Art as the body its import builds to: CODE_ATTR (0x01) and an attribute
+// wherever a row's cells change attribute from 07.
+struct ArtCase {
+    const char* what;
+    std::string input;
+    std::string body;  // image bytes
+};
+
+TEST(ImportAnsi, GivesTheRowsThePcDraws)
+{
+    const ArtCase cases[] = {
+        {"LF alone starts the next row at column 1, as on DOS", "\x1b[1mAB\nCD\n", "\x01\x0f" "AB\n\x01\x0f" "CD\n"},
+        {"CR LF and LF CR give the same rows", "ab\r\ncd\n\ref", "ab\ncd\nef\n"},
+    };
+    for (const ArtCase& c : cases) {
+        Imported r = imported_art(c.input, "a.ans", std::nullopt);
+        ASSERT_TRUE(r.ok()) << c.what << ": " << r.errors[0];
+        EXPECT_EQ(build(r).body, c.body) << c.what;
+    }
+}
+
 TEST(ImportAnsi, RefusesCellsWhoseGlyphADocumentCannotHold)
 {
     Imported r = imported_art("\x1b[2Cok\x01\r\n\x0a\x1b[5C\x02", "a.ans", std::nullopt);

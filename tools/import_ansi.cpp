@@ -137,9 +137,17 @@ int relay_text(const char* bytes, size_t len, void* screen_vt)
     return int(n);
 }
 
+// DOS's console starts the next row at column 1 on a line feed, with or
+// without a carriage return before it.
+void new_line(VTerm* vt) { send(vt, "\r\n"); }
+
 int relay_control(unsigned char c, void* screen_vt)
 {
-    if (is_console_control(c)) send(static_cast<VTerm*>(screen_vt), std::string(1, char(c)));
+    VTerm* vt = static_cast<VTerm*>(screen_vt);
+    if (c == 0x0A)
+        new_line(vt);
+    else if (is_console_control(c))
+        send(vt, std::string(1, char(c)));
     return 1;
 }
 
