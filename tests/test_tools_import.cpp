@@ -193,11 +193,23 @@ struct ArtCase {
     std::string body;  // image bytes
 };
 
+// Rows "line 1" to "line 24" with CR LF: the next line end scrolls the PC's
+// 25-row screen.
+std::string screenful(std::string line_end)
+{
+    std::string s;
+    for (int i = 1; i <= 24; ++i) s += "line " + std::to_string(i) + line_end;
+    return s;
+}
+
 TEST(ImportAnsi, GivesTheRowsThePcDraws)
 {
     const ArtCase cases[] = {
-        {"LF alone starts the next row at column 1, as on DOS", "\x1b[1mAB\nCD\n", "\x01\x0f" "AB\n\x01\x0f" "CD\n"},
-        {"CR LF and LF CR give the same rows", "ab\r\ncd\n\ref", "ab\ncd\nef\n"},
+        {"LF alone starts the next row at column 1, as on DOS", "\x1b[1mAB\nCD\n", "\x01\x0f" "AB\n\x01\x0f" "CD"},
+        {"CR LF and LF CR give the same rows", "ab\r\ncd\n\ref", "ab\ncd\nef"},
+        {"a row scrolled in is blank in 07 whatever the colour; a final line end adds no line",
+         screenful("\r\n") + "\x1b[44mblue\r\n\x1b[0mafter\r\n", screenful("\n") + "\x01\x17" "blue\nafter"},
+        {"the same without scrolling", "\x1b[44mblue\r\n\x1b[0mafter\r\n", "\x01\x17" "blue\nafter"},
     };
     for (const ArtCase& c : cases) {
         Imported r = imported_art(c.input, "a.ans", std::nullopt);
@@ -256,7 +268,7 @@ TEST_F(ImportCli, WritesASourceThatBuildsAndTellsTextFromArt)
     ASSERT_EQ(selfdoc("import TITLE.ANS -o title.sdoc --title 'Title screen'").status, 0);
     ASSERT_EQ(selfdoc("import TITLE.ANS --from text -o escapes.sdoc").status, 0);
     EXPECT_EQ(read_text(dir + "/readme.sdoc"), "title: README.TXT\ntext: 1F\nstatus: 70\nhighlight: 70\n---\nHello\n");
-    EXPECT_EQ(read_text(dir + "/title.sdoc"), "title: Title screen\ntext: 07\nstatus: 70\nhighlight: 70\n---\n{attr 0E}Hi\n");
+    EXPECT_EQ(read_text(dir + "/title.sdoc"), "title: Title screen\ntext: 07\nstatus: 70\nhighlight: 70\n---\n{attr 0E}Hi");
     EXPECT_EQ(read_text(dir + "/escapes.sdoc"),
               "title: TITLE.ANS\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n←[1;33mHi←[0m");
     CliResult built = selfdoc("build title.sdoc --exe TITLE.EXE");

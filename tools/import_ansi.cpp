@@ -138,8 +138,16 @@ int relay_text(const char* bytes, size_t len, void* screen_vt)
 }
 
 // DOS's console starts the next row at column 1 on a line feed, with or
-// without a carriage return before it.
-void new_line(VTerm* vt) { send(vt, "\r\n"); }
+// without a carriage return before it. A row that scrolls in at the bottom
+// is blank in 07, where libvterm would fill it with the current background:
+// the pen is saved with the cursor (ESC 7), reset for the scroll and
+// restored (ESC 8), which puts the cursor back on the bottom row.
+void new_line(VTerm* vt)
+{
+    VTermPos at;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &at);
+    send(vt, at.row == SCREEN_ROWS - 1 ? "\x1b" "7\x1b[m\n\x1b" "8\r" : "\r\n");
+}
 
 int relay_control(unsigned char c, void* screen_vt)
 {
@@ -256,7 +264,7 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
     while (!lines.empty() && lines.back().empty()) lines.pop_back(), origin.pop_back();
 
     std::string title_bytes = import_title(title, sauce.title, file, problems);
-    return finish_import(ART_DEFAULT_ATTR, title_bytes, lines, true, origin, file, problems);
+    return finish_import(ART_DEFAULT_ATTR, title_bytes, lines, false, origin, file, problems);
 }
 
 }  // namespace selfdoc
