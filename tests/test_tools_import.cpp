@@ -210,6 +210,9 @@ TEST(ImportAnsi, GivesTheRowsThePcDraws)
         {"a row scrolled in is blank in 07 whatever the colour; a final line end adds no line",
          screenful("\r\n") + "\x1b[44mblue\r\n\x1b[0mafter\r\n", screenful("\n") + "\x01\x17" "blue\nafter"},
         {"the same without scrolling", "\x1b[44mblue\r\n\x1b[0mafter\r\n", "\x01\x17" "blue\nafter"},
+        {"ESC[u restores the position and keeps the colours", "A\x1b[s\x1b[1;31mB\x1b[uC\r\n", "A\x01\x0c" "C"},
+        {"the position ESC[s saved is a place on the screen, through a scroll",
+         "\x1b[3;5H\x1b[s\x1b[25;1H\r\n\x1b[uZ", "\n\n\n    Z"},
     };
     for (const ArtCase& c : cases) {
         Imported r = imported_art(c.input, "a.ans", std::nullopt);

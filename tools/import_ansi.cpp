@@ -112,15 +112,28 @@ void set_attr(std::string& line, uint8_t attr)
 
 // libvterm speaks the language of VT100 and xterm; ANSI art was drawn for
 // DOS's ANSI.SYS, which knows far fewer sequences and gives some of them
-// another meaning: ESC[s and ESC[u save and restore the cursor (libvterm
-// takes ESC[s for setting margins, which homes the cursor), ESC[2J also
-// homes the cursor, and ESC[=7h / ESC[=7l turn the wrap at column 80 on and
+// another meaning: ESC[s and ESC[u save and restore the cursor's place but
+// not the colours (libvterm takes ESC[s for setting margins, which homes the
+// cursor, and its ESC 7 saves the colours too), ESC[2J also homes the cursor, and ESC[=7h / ESC[=7l turn the wrap at column 80 on and
 // off. So the art goes through libvterm's parser first, and each piece it
 // finds is passed on to the screen as it is, as the VT100 sequence with
 // ANSI.SYS's effect, or not at all when ANSI.SYS ignores it. (Passing only
 // these also keeps libvterm 0.1 away from its own faults: a repeat, ESC[b,
 // before any character never ends.)
 void send(VTerm* screen_vt, const std::string& s) { vterm_input_write(screen_vt, s.data(), s.size()); }
+
+// The screen the relay draws on, and what ANSI.SYS keeps beside it.
+struct Drawing {
+    VTerm* vt;
+    VTermPos saved{0, 0};  // ESC[s: a place on the screen only, not the colours
+};
+
+VTermPos cursor(const Drawing& d)
+{
+    VTermPos at;
+    vterm_state_get_cursorpos(vterm_obtain_state(d.vt), &at);
+    return at;
+}
 
 // The final bytes of the plain sequences ANSI.SYS acts on: cursor up, down,
 // forward, back, position (twice), erase display, erase line, colours, save,
@@ -129,11 +142,11 @@ const char ANSI_SYS_COMMANDS[] = "ABCDHfJKmsu";
 
 // The parser hands over all the text left; this takes it up to the next
 // control byte, as libvterm's own screen does.
-int relay_text(const char* bytes, size_t len, void* screen_vt)
+int relay_text(const char* bytes, size_t len, void* drawing)
 {
     size_t n = 0;
     while (n < len && uint8_t(bytes[n]) >= 0x20 && bytes[n] != 0x7F) ++n;
-    vterm_input_write(static_cast<VTerm*>(screen_vt), bytes, n);
+    vterm_input_write(static_cast<Drawing*>(drawing)->vt, bytes, n);
     return int(n);
 }
 
@@ -142,29 +155,28 @@ int relay_text(const char* bytes, size_t len, void* screen_vt)
 // is blank in 07, where libvterm would fill it with the current background:
 // the pen is saved with the cursor (ESC 7), reset for the scroll and
 // restored (ESC 8), which puts the cursor back on the bottom row.
-void new_line(VTerm* vt)
+void new_line(Drawing& d)
 {
-    VTermPos at;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt), &at);
-    send(vt, at.row == SCREEN_ROWS - 1 ? "\x1b" "7\x1b[m\n\x1b" "8\r" : "\r\n");
+    send(d.vt, cursor(d).row == SCREEN_ROWS - 1 ? "\x1b" "7\x1b[m\n\x1b" "8\r" : "\r\n");
 }
 
-int relay_control(unsigned char c, void* screen_vt)
+int relay_control(unsigned char c, void* drawing)
 {
-    VTerm* vt = static_cast<VTerm*>(screen_vt);
+    Drawing& d = *static_cast<Drawing*>(drawing);
     if (c == 0x0A)
-        new_line(vt);
+        new_line(d);
     else if (is_console_control(c))
-        send(vt, std::string(1, char(c)));
+        send(d.vt, std::string(1, char(c)));
     return 1;
 }
 
 // ESC followed by anything but '[' means nothing to ANSI.SYS.
 int relay_escape(const char*, size_t, void*) { return 1; }
 
-int relay_csi(const char* leader, const long args[], int argc, const char* intermed, char command, void* screen_vt)
+int relay_csi(const char* leader, const long args[], int argc, const char* intermed, char command, void* drawing)
 {
-    VTerm* vt = static_cast<VTerm*>(screen_vt);
+    Drawing& d = *static_cast<Drawing*>(drawing);
+    VTerm* vt = d.vt;
     std::string lead = leader ? leader : "";
     if (intermed && *intermed) return 1;
     if ((lead == "=" || lead == "?") && argc == 1 && CSI_ARG(args[0]) == 7 && (command == 'h' || command == 'l')) {
@@ -172,8 +184,12 @@ int relay_csi(const char* leader, const long args[], int argc, const char* inter
         return 1;
     }
     if (!lead.empty() || !std::strchr(ANSI_SYS_COMMANDS, command)) return 1;
-    if (command == 's' || command == 'u') {
-        send(vt, command == 's' ? "\x1b" "7" : "\x1b" "8");
+    if (command == 's') {
+        d.saved = cursor(d);
+        return 1;
+    }
+    if (command == 'u') {
+        send(vt, "\x1b[" + std::to_string(d.saved.row + 1) + ";" + std::to_string(d.saved.col + 1) + "H");
         return 1;
     }
     std::string s = "\x1b[";
@@ -215,7 +231,8 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
     vterm_screen_reset(screen, 1);
     std::unique_ptr<VTerm, void (*)(VTerm*)> relay(vterm_new(SCREEN_ROWS, SCREEN_COLS), vterm_free);
     vterm_set_utf8(relay.get(), 1);
-    vterm_parser_set_callbacks(relay.get(), &ANSI_SYS_RELAY, vt.get());
+    Drawing drawing{vt.get()};
+    vterm_parser_set_callbacks(relay.get(), &ANSI_SYS_RELAY, &drawing);
     size_t art_end = sauce.content_end;
     for (size_t i = 0; i < art_end; ++i)
         if (bytes[i] == END_OF_FILE_MARK) art_end = i;
