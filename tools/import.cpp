@@ -1,5 +1,6 @@
 #include "tools/import.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "charset/cp437.h"
@@ -44,6 +45,12 @@ Sauce read_sauce(const std::vector<uint8_t>& bytes)
     if (at > 0 && bytes[at - 1] == END_OF_FILE_MARK) --at;
     s.content_end = at;
     return s;
+}
+
+size_t read_end(const std::vector<uint8_t>& bytes, const Sauce& sauce)
+{
+    const uint8_t* at = std::find(bytes.data(), bytes.data() + sauce.content_end, END_OF_FILE_MARK);
+    return size_t(at - bytes.data());
 }
 
 ImportKind import_kind(const std::vector<uint8_t>& bytes)

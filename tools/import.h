@@ -50,6 +50,10 @@ struct Sauce {
 };
 Sauce read_sauce(const std::vector<uint8_t>& bytes);
 
+// Where DOS tools stop reading the file: its first end-of-file mark, else
+// the end of its content.
+size_t read_end(const std::vector<uint8_t>& bytes, const Sauce& sauce);
+
 
 // The title's image bytes: `title` (UTF-8) when given, else `fallback`
 // (CP437 bytes, the SAUCE title), else the name of `file`.

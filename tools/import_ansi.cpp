@@ -31,7 +31,7 @@ bool is_console_control(uint8_t b)
 std::string art_as_utf8(const std::vector<uint8_t>& bytes, size_t end)
 {
     std::string out;
-    for (size_t i = 0; i < end && bytes[i] != END_OF_FILE_MARK; ++i) {
+    for (size_t i = 0; i < end; ++i) {
         if (is_console_control(bytes[i]))
             out += char(bytes[i]);
         else
@@ -233,9 +233,7 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
     vterm_set_utf8(relay.get(), 1);
     Drawing drawing{vt.get()};
     vterm_parser_set_callbacks(relay.get(), &ANSI_SYS_RELAY, &drawing);
-    size_t art_end = sauce.content_end;
-    for (size_t i = 0; i < art_end; ++i)
-        if (bytes[i] == END_OF_FILE_MARK) art_end = i;
+    size_t art_end = read_end(bytes, sauce);
     size_t overlong = overlong_sequence(bytes, art_end);
     if (overlong < art_end) {
         problems.add(file, "offset " + std::to_string(overlong) +

@@ -95,8 +95,7 @@ std::string import_text(const std::vector<uint8_t>& bytes, const std::string& fi
                         const std::optional<std::string>& title, Problems& problems)
 {
     Sauce sauce = read_sauce(bytes);
-    size_t begin = 0, end = sauce.content_end;
-    if (!sauce.present && end > 0 && bytes[end - 1] == END_OF_FILE_MARK) --end;
+    size_t begin = 0, end = read_end(bytes, sauce);
     if (end - begin >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) begin = 3;
     const bool utf8 = is_utf8(bytes.data() + begin, end - begin);
 
