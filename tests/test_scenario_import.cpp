@@ -167,7 +167,7 @@ TEST_P(ImportedText, FirstPageShowsTheFoldedTextInItsColours)
 
     Outcome out = run(image, {});
     const std::string rows[] = {
-        "R\xe9sum\xe9        of {this} program", "", "  " + long_line.substr(0, 74), "  word word word word word",
+        "R\xe9sum\xe9  of {this} program", "", "  " + long_line.substr(0, 74), "  word word word word word",
         "\xc9\xcd\xbb", ""};
     for (int r = 0; r < 6; ++r) EXPECT_EQ(trimmed_row(out, r), rows[r]) << "row " << r;
     for (int r = 0; r < PAGE_ROWS; ++r)

@@ -10,6 +10,8 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t TEXT_ATTR = 0x1F;  // bright white on blue
+constexpr uint8_t FORM_FEED = 0x0C;
+constexpr size_t TAB_STOPS = 8;  // a PC's console has a tab stop every 8 columns
 
 bool is_utf8(const uint8_t* bytes, size_t n)
 {
@@ -22,17 +24,12 @@ bool is_utf8(const uint8_t* bytes, size_t n)
     return true;
 }
 
-bool is_gap(char b) { return b == ' ' || b == '\t'; }
+bool is_gap(char b) { return b == ' '; }
 
-int cells(const std::string& s)
-{
-    int n = 0;
-    for (char b : s) n += b == '\t' ? TAB_WIDTH : 1;
-    return n;
-}
+int cells(const std::string& s) { return int(s.size()); }
 
-// One input line as lines of at most SCREEN_COLS cells. Blanks and TABs
-// separate words; a fold drops the blanks it falls on and repeats the line's
+// One input line, its TABs already blanks, as lines of at most SCREEN_COLS
+// cells. Blanks separate words; a fold drops the blanks it falls on and repeats the line's
 // indentation, unless the next word would then not fit. Only a word wider
 // than the screen is cut, into lines of 80 cells from the start of a line.
 std::vector<std::string> fold_line(const std::string& line)
@@ -73,7 +70,6 @@ std::vector<std::string> fold_line(const std::string& line)
             cur = cells(gap) < SCREEN_COLS ? gap : "";
         }
         // A word wider than what is left is cut into lines of their own.
-        // (A word holds no TAB, so its cells are its bytes.)
         size_t from = 0;
         while (cells(cur) + (word.size() - from) > size_t(SCREEN_COLS)) {
             size_t fits = size_t(SCREEN_COLS - cells(cur));
@@ -116,6 +112,18 @@ std::string import_text(const std::vector<uint8_t>& bytes, const std::string& fi
             ++i;
             continue;
         }
+        // A TAB moves to the next tab stop, as on a PC's console, where
+        // the viewer would show 8 blanks wherever it stands; a form feed
+        // starting a page is not part of the line.
+        if (b == '\t') {
+            lines.back().resize((lines.back().size() / TAB_STOPS + 1) * TAB_STOPS, ' ');
+            ++i;
+            continue;
+        }
+        if (b == FORM_FEED && lines.back().empty()) {
+            ++i;
+            continue;
+        }
         int out = b;
         if (utf8 && b >= 0x80) {
             char32_t c;
@@ -128,7 +136,7 @@ std::string import_text(const std::vector<uint8_t>& bytes, const std::string& fi
         } else {
             ++i;
         }
-        std::string why = b == '\t' ? "" : refused_byte(uint8_t(out));
+        std::string why = refused_byte(uint8_t(out));
         if (!why.empty())
             problems.add(file, line, column, "byte 0x" + hex_byte(uint8_t(out)) + ": " + why);
         else
