@@ -14,25 +14,25 @@ namespace {
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-// What an importer gave: the source, or its problems.
+// What an importer gave: the source, or its problems; and its warnings.
 struct Imported {
     std::string source;
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, warnings;
     bool ok() const { return errors.empty(); }
 };
 
 Imported imported_text(const std::string& input, const std::string& file, const std::optional<std::string>& title)
 {
-    selfdoc::Problems problems;
-    std::string source = selfdoc::import_text(bytes_of(input), file, title, problems);
-    return {problems.empty() ? source : "", problems.lines};
+    selfdoc::Problems problems, warnings;
+    std::string source = selfdoc::import_text(bytes_of(input), file, title, problems, warnings);
+    return {problems.empty() ? source : "", problems.lines, warnings.lines};
 }
 
 Imported imported_art(const std::string& input, const std::string& file, const std::optional<std::string>& title)
 {
-    selfdoc::Problems problems;
-    std::string source = selfdoc::import_ansi(bytes_of(input), file, title, problems);
-    return {problems.empty() ? source : "", problems.lines};
+    selfdoc::Problems problems, warnings;
+    std::string source = selfdoc::import_ansi(bytes_of(input), file, title, problems, warnings);
+    return {problems.empty() ? source : "", problems.lines, warnings.lines};
 }
 
 // The title and body of the image that `selfdoc build` makes of a source.
@@ -137,14 +137,10 @@ TEST(ImportText, RefusesWhatNoDocumentCanHoldWithLineAndColumn)
         std::vector<std::string> errors;
     } cases[] = {
         {"ab€c\n", {"t.txt:1:3: '€' (U+20AC) has no CP437 form"}},
-        {"ok\nsmile ☺ and ○\n",
-         {"t.txt:2:7: byte 0x01: the viewer reads this byte as a code, not as its glyph",
-          "t.txt:2:13: byte 0x09: the viewer reads this byte as a TAB, not as its glyph"}},
-        {std::string("a\x02" "b\r\nc\x00" "d\n", 9),
-         {"t.txt:1:2: byte 0x02: the viewer reads this byte as a code, not as its glyph",
-          "t.txt:2:2: byte 0x00: a NUL byte would end the document early"}},
+        {"ok\nsmile ☺ and ○\n", {"t.txt:2:13: byte 0x09: the viewer reads this byte as a TAB, not as its glyph"}},
+        {std::string("a\x02" "b\r\nc\x00" "d\n", 9), {"t.txt:2:2: byte 0x00: a NUL byte would end the document early"}},
         {"next line\xc2\x85\n", {"t.txt:1:10: the control character U+0085 has no CP437 form"}},
-        {"CP437 \x82 and \x01\n", {"t.txt:1:13: byte 0x01: the viewer reads this byte as a code, not as its glyph"}},
+        {std::string("CP437 \x82 and \x01\n\xff\x00\n", 17), {"t.txt:2:2: byte 0x00: a NUL byte would end the document early"}},
     };
     for (const Case& c : cases) {
         Imported r = imported_text(c.input, "t.txt", std::nullopt);
@@ -228,12 +224,27 @@ TEST(ImportAnsi, GivesTheRowsThePcDraws)
     }
 }
 
-TEST(ImportAnsi, RefusesCellsWhoseGlyphADocumentCannotHold)
+// The viewer reads the bytes of ☺ and ☻ as codes: Θ and ◘ stand in for them.
+TEST(ImportStandIns, TakeThePlaceOfSmileysWithAWarningSayingWhere)
 {
-    Imported r = imported_art("\x1b[2Cok\x01\r\n\x0a\x1b[5C\x02", "a.ans", std::nullopt);
-    EXPECT_EQ(r.errors, (std::vector<std::string>{
-                            "a.ans:1:5: the art's cell shows 0x01: the viewer reads this byte as a code, not as its glyph",
-                            "a.ans:3:6: the art's cell shows 0x02: the viewer reads this byte as a code, not as its glyph"}));
+    Imported art = imported_art("\x1b[2Cok\x01\r\n\x0a\x1b[5C\x02", "a.ans", std::nullopt);
+    ASSERT_TRUE(art.ok()) << art.errors[0];
+    EXPECT_EQ(build(art).body, "  ok\xe9\n\n     \x08");
+    EXPECT_EQ(art.warnings, (std::vector<std::string>{
+                                "a.ans:1:5: warning: the art's cell shows ☺ (0x01), a code to the viewer; Θ stands in for it",
+                                "a.ans:3:6: warning: the art's cell shows ☻ (0x02), a code to the viewer; ◘ stands in for it"}));
+    Imported utf8 = imported_text("smile ☺\nor ☻\n", "t.txt", std::nullopt);
+    ASSERT_TRUE(utf8.ok()) << utf8.errors[0];
+    EXPECT_EQ(build(utf8).body, "smile \xe9\nor \x08\n");
+    EXPECT_EQ(utf8.warnings, (std::vector<std::string>{
+                                 "t.txt:1:7: warning: the text shows ☺ (0x01), a code to the viewer; Θ stands in for it",
+                                 "t.txt:2:4: warning: the text shows ☻ (0x02), a code to the viewer; ◘ stands in for it"}));
+    Imported cp437 = imported_text("caf\x82 \x01\n", "t.txt", std::nullopt);
+    ASSERT_TRUE(cp437.ok()) << cp437.errors[0];
+    EXPECT_EQ(build(cp437).body, "caf\x82 \xe9\n");
+    EXPECT_EQ(cp437.warnings.size(), 1u);
+    Imported none = imported_text("\x03\x04\n", "t.txt", std::nullopt);
+    EXPECT_EQ(none.warnings, std::vector<std::string>{});
 }
 
 TEST(ImportAnsi, RefusesAnEscapeSequenceWithMoreThan16Parameters)
@@ -283,6 +294,16 @@ TEST_F(ImportCli, WritesASourceThatBuildsAndTellsTextFromArt)
               "title: TITLE.ANS\ntext: 1F\nstatus: 70\nhighlight: 70\n---\n←[1;33mHi←[0m");
     CliResult built = selfdoc("build title.sdoc --exe TITLE.EXE");
     EXPECT_EQ(built.status, 0) << built.err;
+}
+
+TEST_F(ImportCli, WarnsOnStandardErrorAndSucceeds)
+{
+    write("SMILE.ANS", "\x1b[33m\x01\x02");
+    CliResult r = selfdoc("import SMILE.ANS -o smile.sdoc");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "SMILE.ANS:1:1: warning: the art's cell shows ☺ (0x01), a code to the viewer; Θ stands in for it\n"
+                     "SMILE.ANS:1:2: warning: the art's cell shows ☻ (0x02), a code to the viewer; ◘ stands in for it\n");
+    EXPECT_EQ(read_text(dir + "/smile.sdoc"), "title: SMILE.ANS\ntext: 07\nstatus: 70\nhighlight: 70\n---\n{attr 06}Θ◘");
 }
 
 TEST_F(ImportCli, RefusalsAndUsageErrorsWriteNothing)

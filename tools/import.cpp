@@ -76,6 +76,18 @@ std::string refused_byte(uint8_t b)
     }
 }
 
+std::string stand_in(uint8_t& b)
+{
+    uint8_t by = b == CODE_ATTR ? 0xE9 : b == CODE_COLOR ? 0x08 : 0;
+    if (by == 0) return "";
+    std::string note;
+    utf8_append(note, CP437_TO_UNICODE[b]);
+    note += " (0x" + hex_byte(b) + "), a code to the viewer; ";
+    utf8_append(note, CP437_TO_UNICODE[by]);
+    b = by;
+    return note + " stands in for it";
+}
+
 std::string import_title(const std::optional<std::string>& title, const std::string& fallback,
                          const std::string& file, Problems& problems)
 {

@@ -19,20 +19,22 @@ ImportKind import_kind(const std::vector<uint8_t>& bytes);
 
 // Each importer returns a document source, to be used only while `problems`
 // stays empty; a problem is located as FILE:LINE:COLUMN (for ANSI art, the
-// row and column of the art's cell). `file` names the input in messages and
+// row and column of the art's cell). `warnings` says, located the same way
+// and starting "warning: ", where the document shows something other than
+// the file. `file` names the input in messages and
 // gives the default title (its last path component); `title`, when given,
 // is UTF-8 text taken literally.
 
 // Plain text, UTF-8 or else CP437 bytes: lines wider than 80 cells folded at
 // blanks, CR LF taken as LF; attributes 1F, 70, 70.
 std::string import_text(const std::vector<uint8_t>& bytes, const std::string& file,
-                        const std::optional<std::string>& title, Problems& problems);
+                        const std::optional<std::string>& title, Problems& problems, Problems& warnings);
 
 // ANSI art, CP437 bytes with escape sequences, drawn on an 80-column terminal;
 // each row becomes a line that sets its cells' attributes with codes. Text
 // attribute 07, status and highlight 70.
 std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& file,
-                        const std::optional<std::string>& title, Problems& problems);
+                        const std::optional<std::string>& title, Problems& problems, Problems& warnings);
 
 // ---- shared by the two importers
 
@@ -64,6 +66,11 @@ std::string import_title(const std::optional<std::string>& title, const std::str
 // the viewer reads 0x00, 0x01, 0x02, 0x09 and 0x0A as the end, a code, a
 // TAB or a line end.
 std::string refused_byte(uint8_t b);
+
+// The viewer reads the bytes of ☺ (0x01) and ☻ (0x02) as codes, so Θ and ◘
+// (☻ being ☺ inverted) stand in for them: replaces such a byte `b` and
+// returns what the warning says of it, else returns "".
+std::string stand_in(uint8_t& b);
 
 // The source for a document made of `title` and body `lines` (image bytes,
 // codes included, each at most 80 cells), joined with LF and ending with LF

@@ -214,7 +214,7 @@ int push_scrolled_row(int cols, const VTermScreenCell* cells, void* rows)
 }  // namespace
 
 std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& file,
-                        const std::optional<std::string>& title, Problems& problems)
+                        const std::optional<std::string>& title, Problems& problems, Problems& warnings)
 {
     Sauce sauce = read_sauce(bytes);
 
@@ -259,12 +259,15 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
             const VTermScreenCell& cell = rows[r][c];
             char32_t u = cell.chars[0] ? cell.chars[0] : U' ';
             int b = unicode_to_cp437(u);
-            std::string why = b < 0 ? describe(u) + " has no CP437 form" : refused_byte(uint8_t(b));
+            uint8_t glyph = b < 0 ? ' ' : uint8_t(b);
+            std::string note = stand_in(glyph);
+            if (!note.empty()) warnings.add(file, r + 1, c + 1, "warning: the art's cell shows " + note);
+            std::string why = b < 0 ? describe(u) + " has no CP437 form" : refused_byte(glyph);
             if (!why.empty()) {
-                problems.add(file, r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : "0x" + hex_byte(uint8_t(b)) + ": " + why));
-                b = ' ';
+                problems.add(file, r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : "0x" + hex_byte(glyph) + ": " + why));
+                glyph = ' ';
             }
-            cells.emplace_back(uint8_t(b), cell_attr(screen, cell));
+            cells.emplace_back(glyph, cell_attr(screen, cell));
         }
         while (!cells.empty() && cells.back() == std::make_pair(uint8_t(' '), ART_DEFAULT_ATTR)) cells.pop_back();
         std::string line;

@@ -88,7 +88,7 @@ std::vector<std::string> fold_line(const std::string& line)
 }  // namespace
 
 std::string import_text(const std::vector<uint8_t>& bytes, const std::string& file,
-                        const std::optional<std::string>& title, Problems& problems)
+                        const std::optional<std::string>& title, Problems& problems, Problems& warnings)
 {
     Sauce sauce = read_sauce(bytes);
     size_t begin = 0, end = read_end(bytes, sauce);
@@ -136,11 +136,14 @@ std::string import_text(const std::vector<uint8_t>& bytes, const std::string& fi
         } else {
             ++i;
         }
-        std::string why = refused_byte(uint8_t(out));
+        uint8_t glyph = uint8_t(out);
+        std::string note = stand_in(glyph);
+        if (!note.empty()) warnings.add(file, line, column, "warning: the text shows " + note);
+        std::string why = refused_byte(glyph);
         if (!why.empty())
-            problems.add(file, line, column, "byte 0x" + hex_byte(uint8_t(out)) + ": " + why);
+            problems.add(file, line, column, "byte 0x" + hex_byte(glyph) + ": " + why);
         else
-            lines.back() += char(out);
+            lines.back() += char(glyph);
     }
     if (final_lf) lines.pop_back();
 
