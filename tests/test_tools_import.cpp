@@ -216,6 +216,9 @@ TEST(ImportAnsi, GivesTheRowsThePcDraws)
         {"ESC[u restores the position and keeps the colours", "A\x1b[s\x1b[1;31mB\x1b[uC\r\n", "A\x01\x0c" "C"},
         {"the position ESC[s saved is a place on the screen, through a scroll",
          "\x1b[3;5H\x1b[s\x1b[25;1H\r\n\x1b[uZ", "\n\n\n    Z"},
+        {"UTF-8 art is told from CP437 as plain text is",
+         "\x1b[1m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 caf\xc3\xa9\x1b[0m\r\n\x1b[32m\x03", "\x01\x0f\xda\xc4\xbf caf\x82\n\x01\x02\x03"},
+        {"CP437 art that is not UTF-8", "\x1b[1m\xda\xc4\xbf caf\x82\x1b[0m\r\n", "\x01\x0f\xda\xc4\xbf caf\x82"},
     };
     for (const ArtCase& c : cases) {
         Imported r = imported_art(c.input, "a.ans", std::nullopt);
@@ -245,6 +248,14 @@ TEST(ImportStandIns, TakeThePlaceOfSmileysWithAWarningSayingWhere)
     EXPECT_EQ(cp437.warnings.size(), 1u);
     Imported none = imported_text("\x03\x04\n", "t.txt", std::nullopt);
     EXPECT_EQ(none.warnings, std::vector<std::string>{});
+}
+
+TEST(ImportAnsi, RefusesCellsADocumentCannotHold)
+{
+    Imported r = imported_art("\x1b[31ma\xe2\x82\xac\r\n\x1b[3C\xe2\x97\x8b", "a.ans", std::nullopt);
+    EXPECT_EQ(r.errors, (std::vector<std::string>{
+                            "a.ans:1:2: the art's cell shows '€' (U+20AC) has no CP437 form",
+                            "a.ans:2:4: the art's cell shows 0x09: the viewer reads this byte as a TAB, not as its glyph"}));
 }
 
 TEST(ImportAnsi, RefusesAnEscapeSequenceWithMoreThan16Parameters)

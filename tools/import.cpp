@@ -64,6 +64,17 @@ ImportKind import_kind(const std::vector<uint8_t>& bytes)
     return ImportKind::text;
 }
 
+bool is_utf8(const uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; i < n;) {
+        char32_t c;
+        size_t len = utf8_decode(reinterpret_cast<const char*>(bytes) + i, n - i, &c);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 std::string refused_byte(uint8_t b)
 {
     switch (b) {

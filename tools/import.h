@@ -62,6 +62,10 @@ size_t read_end(const std::vector<uint8_t>& bytes, const Sauce& sauce);
 std::string import_title(const std::optional<std::string>& title, const std::string& fallback,
                          const std::string& file, Problems& problems);
 
+// Whether the n bytes are UTF-8 throughout; a file that is not is taken
+// as CP437 bytes.
+bool is_utf8(const uint8_t* bytes, size_t n);
+
 // Why byte b cannot stand as a character in a document ("" when it can):
 // the viewer reads 0x00, 0x01, 0x02, 0x09 and 0x0A as the end, a code, a
 // TAB or a line end.

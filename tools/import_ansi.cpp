@@ -26,13 +26,16 @@ bool is_console_control(uint8_t b)
     return b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x1B;
 }
 
-// The art as UTF-8 for the terminal: each drawable byte as the glyph the PC
-// shows for it, so every one survives the terminal and maps back to its byte.
+// The art as UTF-8 for the terminal: each drawable byte of CP437 art as the
+// glyph the PC shows for it, so every one survives the terminal and maps back
+// to its byte. Art that is UTF-8 throughout (made for today's terminals, as
+// no CP437 art with bytes above 0x7F is likely to be) keeps its characters.
 std::string art_as_utf8(const std::vector<uint8_t>& bytes, size_t end)
 {
+    const bool utf8 = is_utf8(bytes.data(), end);
     std::string out;
     for (size_t i = 0; i < end; ++i) {
-        if (is_console_control(bytes[i]))
+        if (is_console_control(bytes[i]) || (utf8 && bytes[i] >= 0x80))
             out += char(bytes[i]);
         else
             utf8_append(out, CP437_TO_UNICODE[bytes[i]]);

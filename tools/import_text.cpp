@@ -13,17 +13,6 @@ constexpr uint8_t TEXT_ATTR = 0x1F;  // bright white on blue
 constexpr uint8_t FORM_FEED = 0x0C;
 constexpr size_t TAB_STOPS = 8;  // a PC's console has a tab stop every 8 columns
 
-bool is_utf8(const uint8_t* bytes, size_t n)
-{
-    for (size_t i = 0; i < n;) {
-        char32_t c;
-        size_t len = utf8_decode(reinterpret_cast<const char*>(bytes) + i, n - i, &c);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
-
 bool is_gap(char b) { return b == ' '; }
 
 int cells(const std::string& s) { return int(s.size()); }
