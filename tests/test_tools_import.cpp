@@ -250,6 +250,35 @@ TEST(ImportStandIns, TakeThePlaceOfSmileysWithAWarningSayingWhere)
     EXPECT_EQ(none.warnings, std::vector<std::string>{});
 }
 
+// A document's bit 7 makes a cell blink: a bright background is shown on
+// its dim colour instead, with one warning at the first such cell.
+TEST(ImportAnsi, ShowsBrightBackgroundsOnTheirDimColoursWithAWarning)
+{
+    // DOS's end-of-file mark and a SAUCE record for ANSI art with iCE
+    // colours (flag bit 0): blink stands for a bright background.
+    const std::string ice = "\x1A" "SAUCE00" + std::string(87, ' ') + "\x01\x01" + std::string(9, '\0') + "\x01" +
+                            std::string(22, '\0');
+    ASSERT_EQ(ice.size(), 129u);
+    struct Case {
+        const char* what;
+        std::string input, body;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"an RGB white background", "\x1b[48;2;255;255;255mX\x1b[0m\r\n", "\x01\x77X", {"a.ans:1:1: warning: 1 cell from here on has a bright background, which a document cannot show steadily; the dim one stands in"}},
+        {"256-colour bright backgrounds, one row down", "ab\r\n\x1b[48;5;9mxy\x1b[48;5;1mz",
+         "ab\n\x01\x47xyz", {"a.ans:2:1: warning: 2 cells from here on have a bright background, which a document cannot show steadily; the dim one stands in"}},
+        {"blink with iCE colours", "\x1b[5;44;33mX\x1b[0m" + ice, "\x01\x16X", {"a.ans:1:1: warning: 1 cell from here on has a bright background, which a document cannot show steadily; the dim one stands in"}},
+        {"blink without iCE colours blinks", "\x1b[5;44;33mX\x1b[0m", "\x01\x96X", {}},
+        {"dim backgrounds", "\x1b[47;30mX\x1b[48;2;0;0;170mY", "\x01\x70X\x01\x10Y", {}},
+    };
+    for (const Case& c : cases) {
+        Imported r = imported_art(c.input, "a.ans", std::nullopt);
+        ASSERT_TRUE(r.ok()) << c.what << ": " << r.errors[0];
+        EXPECT_EQ(build(r).body, c.body) << c.what;
+        EXPECT_EQ(r.warnings, c.warnings) << c.what;
+    }
+}
+
 TEST(ImportAnsi, RefusesCellsADocumentCannotHold)
 {
     Imported r = imported_art("\x1b[31ma\xe2\x82\xac\r\n\x1b[3C\xe2\x97\x8b", "a.ans", std::nullopt);

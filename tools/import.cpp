@@ -15,7 +15,8 @@ namespace {
 
 constexpr size_t SAUCE_BYTES = 128;
 constexpr size_t SAUCE_TITLE_AT = 7, SAUCE_TITLE_BYTES = 35;
-constexpr size_t SAUCE_DATA_TYPE_AT = 94, SAUCE_FILE_TYPE_AT = 95, SAUCE_COMMENTS_AT = 104;
+constexpr size_t SAUCE_DATA_TYPE_AT = 94, SAUCE_FILE_TYPE_AT = 95, SAUCE_COMMENTS_AT = 104, SAUCE_FLAGS_AT = 105;
+constexpr uint8_t SAUCE_ICE_COLOURS = 0x01;
 constexpr size_t COMMENT_LINE_BYTES = 64;
 constexpr uint8_t SAUCE_CHARACTER = 1;                      // DataType: character-based art
 constexpr uint8_t SAUCE_ANSI = 1, SAUCE_ANSIMATION = 2;     // its FileTypes that hold escapes
@@ -38,6 +39,7 @@ Sauce read_sauce(const std::vector<uint8_t>& bytes)
     s.title.assign(title, title + len);
     s.data_type = bytes[at + SAUCE_DATA_TYPE_AT];
     s.file_type = bytes[at + SAUCE_FILE_TYPE_AT];
+    s.ice_colours = bytes[at + SAUCE_FLAGS_AT] & SAUCE_ICE_COLOURS;
     size_t comments = 5 + COMMENT_LINE_BYTES * bytes[at + SAUCE_COMMENTS_AT];
     if (bytes[at + SAUCE_COMMENTS_AT] > 0 && at >= comments &&
         std::memcmp(bytes.data() + at - comments, "COMNT", 5) == 0)

@@ -48,6 +48,7 @@ struct Sauce {
     bool present = false;
     std::string title;     // CP437 bytes, trailing blanks and NULs removed
     uint8_t data_type = 0, file_type = 0;
+    bool ice_colours = false;  // blink stands for a bright background
     size_t content_end = 0;
 };
 Sauce read_sauce(const std::vector<uint8_t>& bytes);

@@ -87,16 +87,20 @@ uint8_t pc_colour(const VTermScreen* screen, VTermColor c, uint8_t default_colou
 }
 
 // The PC attribute of a cell: reverse swaps the colours, bold brightens the
-// foreground, and blink (or a bright background) sets bit 7, which the PC
-// shows as blinking or as a bright background depending on its set-up.
-uint8_t cell_attr(const VTermScreen* screen, const VTermScreenCell& cell)
+// foreground, and blink sets bit 7, which makes the cell blink as DOS sets
+// up the display. With iCE colours blink means a bright background instead.
+// Bit 7 is the only way to a bright background, and the viewer never turns
+// blinking off, so a bright background takes its dim colour, steady being
+// closer to the art than blinking; `dimmed` tells when it did.
+uint8_t cell_attr(const VTermScreen* screen, const VTermScreenCell& cell, bool ice_colours, bool& dimmed)
 {
     uint8_t fg = pc_colour(screen, cell.fg, ART_DEFAULT_ATTR & 0x0F);
     uint8_t bg = pc_colour(screen, cell.bg, ART_DEFAULT_ATTR >> 4);
     if (cell.attrs.reverse) std::swap(fg, bg);
     if (cell.attrs.bold) fg |= 0x08;
-    bool bit7 = cell.attrs.blink || (bg & 0x08);
-    return uint8_t((bit7 ? 0x80 : 0) | (bg & 0x07) << 4 | fg);
+    bool blink = cell.attrs.blink && !ice_colours;
+    dimmed = (bg & 0x08) || (cell.attrs.blink && ice_colours);
+    return uint8_t((blink ? 0x80 : 0) | (bg & 0x07) << 4 | fg);
 }
 
 // Appends the codes that make `attr` the current attribute. A code's
@@ -256,6 +260,8 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
     // left out; the viewer clears the page to them.
     std::vector<std::string> lines;
     std::vector<size_t> origin;
+    size_t dimmed_cells = 0;
+    VTermPos first_dimmed{0, 0};
     for (size_t r = 0; r < rows.size(); ++r) {
         std::vector<std::pair<uint8_t, uint8_t>> cells;  // character, attribute
         for (size_t c = 0; c < rows[r].size(); ++c) {
@@ -270,7 +276,9 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
                 problems.add(file, r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : "0x" + hex_byte(glyph) + ": " + why));
                 glyph = ' ';
             }
-            cells.emplace_back(glyph, cell_attr(screen, cell));
+            bool dimmed;
+            cells.emplace_back(glyph, cell_attr(screen, cell, sauce.ice_colours, dimmed));
+            if (dimmed && dimmed_cells++ == 0) first_dimmed = VTermPos{int(r), int(c)};
         }
         while (!cells.empty() && cells.back() == std::make_pair(uint8_t(' '), ART_DEFAULT_ATTR)) cells.pop_back();
         std::string line;
@@ -283,6 +291,11 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
         origin.push_back(r + 1);
     }
     while (!lines.empty() && lines.back().empty()) lines.pop_back(), origin.pop_back();
+    if (dimmed_cells > 0)
+        warnings.add(file, size_t(first_dimmed.row) + 1, size_t(first_dimmed.col) + 1,
+                     "warning: " + std::to_string(dimmed_cells) +
+                         (dimmed_cells == 1 ? " cell from here on has" : " cells from here on have") +
+                         " a bright background, which a document cannot show steadily; the dim one stands in");
 
     std::string title_bytes = import_title(title, sauce.title, file, problems);
     return finish_import(ART_DEFAULT_ATTR, title_bytes, lines, false, origin, file, problems);
