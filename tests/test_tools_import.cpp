@@ -218,6 +218,16 @@ TEST(ImportAnsi, GivesTheRowsThePcDraws)
          "\x1b[3;5H\x1b[s\x1b[25;1H\r\n\x1b[uZ", "\n\n\n    Z"},
         {"UTF-8 art is told from CP437 as plain text is",
          "\x1b[1m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 caf\xc3\xa9\x1b[0m\r\n\x1b[32m\x03", "\x01\x0f\xda\xc4\xbf caf\x82\n\x01\x02\x03"},
+        {"a row filled to column 80 wraps at once, as on DOS: CR LF then ends an empty row",
+         std::string(80, 'X') + "\r\n\x1b[AHELLO\r\n", std::string(80, 'X') + "\nHELLO"},
+        {"the same with a SAUCE record and no cursor move", std::string(80, 'X') + "\r\nY" + commented_sauce("c"),
+         std::string(80, 'X') + "\n\nY"},
+        {"79 columns do not wrap", std::string(79, 'X') + "\r\n\x1b[AY", "Y" + std::string(78, 'X')},
+        {"with the wrap off the cursor stays in column 80", "\x1b[=7l" + std::string(81, 'X') + "\r\n\x1b[AH",
+         "H" + std::string(79, 'X')},
+        {"art made for terminals (no SAUCE, no move up or to a place): a line end after column 80 ends that row",
+         std::string(80, 'X') + "\r\n" + std::string(80, 'Y') + "\nZ\x1b[2B\x1b[5Cz",
+         std::string(80, 'X') + "\n" + std::string(80, 'Y') + "\nZ\n\n      z"},
         {"CP437 art that is not UTF-8", "\x1b[1m\xda\xc4\xbf caf\x82\x1b[0m\r\n", "\x01\x0f\xda\xc4\xbf caf\x82"},
     };
     for (const ArtCase& c : cases) {

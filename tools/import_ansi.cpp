@@ -132,6 +132,8 @@ void send(VTerm* screen_vt, const std::string& s) { vterm_input_write(screen_vt,
 // The screen the relay draws on, and what ANSI.SYS keeps beside it.
 struct Drawing {
     VTerm* vt;
+    bool wraps_at_once;    // as DOS, not as a terminal (see dos_wrap)
+    bool wrap = true;      // ESC[=7h and ESC[=7l
     VTermPos saved{0, 0};  // ESC[s: a place on the screen only, not the colours
 };
 
@@ -147,13 +149,30 @@ VTermPos cursor(const Drawing& d)
 // restore.
 const char ANSI_SYS_COMMANDS[] = "ABCDHfJKmsu";
 
+void new_line(Drawing& d);
+
 // The parser hands over all the text left; this takes it up to the next
-// control byte, as libvterm's own screen does.
+// control byte, as libvterm's own screen does. Where DOS wraps at once, a
+// character written in column 80 moves the cursor to the next row, which a
+// terminal does only at the next character.
 int relay_text(const char* bytes, size_t len, void* drawing)
 {
+    Drawing& d = *static_cast<Drawing*>(drawing);
     size_t n = 0;
     while (n < len && uint8_t(bytes[n]) >= 0x20 && bytes[n] != 0x7F) ++n;
-    vterm_input_write(static_cast<Drawing*>(drawing)->vt, bytes, n);
+    if (!d.wraps_at_once || !d.wrap) {
+        vterm_input_write(d.vt, bytes, n);
+        return int(n);
+    }
+    for (size_t from = 0; from < n;) {
+        int room = SCREEN_COLS - cursor(d).col, chars = 0;
+        size_t to = from;
+        while (to < n && (chars < room || (uint8_t(bytes[to]) & 0xC0) == 0x80))
+            chars += (uint8_t(bytes[to++]) & 0xC0) != 0x80;  // UTF-8 continuation bytes are no characters
+        vterm_input_write(d.vt, bytes + from, to - from);
+        if (chars == room) new_line(d);
+        from = to;
+    }
     return int(n);
 }
 
@@ -188,6 +207,7 @@ int relay_csi(const char* leader, const long args[], int argc, const char* inter
     if (intermed && *intermed) return 1;
     if ((lead == "=" || lead == "?") && argc == 1 && CSI_ARG(args[0]) == 7 && (command == 'h' || command == 'l')) {
         send(vt, std::string("\x1b[?7") + command);
+        d.wrap = command == 'h';
         return 1;
     }
     if (!lead.empty() || !std::strchr(ANSI_SYS_COMMANDS, command)) return 1;
@@ -207,6 +227,24 @@ int relay_csi(const char* leader, const long args[], int argc, const char* inter
     send(vt, s + command);
     if (command == 'J' && argc == 1 && CSI_ARG(args[0]) == 2) send(vt, "\x1b[H");
     return 1;
+}
+
+// Whether a row filled to column 80 wraps at once, as on DOS, so that a line
+// end right after it ends an empty row; or, as in a terminal, only at the
+// next character. Art drawn on DOS is cut into short lines that rely on
+// this and move the cursor up or to a place to go on; art made for
+// terminals has full lines ending in CR LF, no SAUCE record and no such
+// moves (ESC[A, ESC[H, ESC[f, ESC[u).
+bool dos_wrap(const std::vector<uint8_t>& bytes, size_t end, const Sauce& sauce)
+{
+    if (sauce.present) return true;
+    for (size_t i = 0; i + 1 < end; ++i) {
+        if (bytes[i] != 0x1B || bytes[i + 1] != '[') continue;
+        size_t k = i + 2;
+        while (k < end && bytes[k] >= 0x20 && bytes[k] <= 0x3F) ++k;
+        if (k < end && std::strchr("AHfu", bytes[k])) return true;
+    }
+    return false;
 }
 
 const VTermParserCallbacks ANSI_SYS_RELAY = {relay_text, relay_control, relay_escape, relay_csi,
@@ -238,9 +276,9 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
     vterm_screen_reset(screen, 1);
     std::unique_ptr<VTerm, void (*)(VTerm*)> relay(vterm_new(SCREEN_ROWS, SCREEN_COLS), vterm_free);
     vterm_set_utf8(relay.get(), 1);
-    Drawing drawing{vt.get()};
-    vterm_parser_set_callbacks(relay.get(), &ANSI_SYS_RELAY, &drawing);
     size_t art_end = read_end(bytes, sauce);
+    Drawing drawing{vt.get(), dos_wrap(bytes, art_end, sauce)};
+    vterm_parser_set_callbacks(relay.get(), &ANSI_SYS_RELAY, &drawing);
     size_t overlong = overlong_sequence(bytes, art_end);
     if (overlong < art_end) {
         problems.add(file, "offset " + std::to_string(overlong) +
