@@ -3,6 +3,10 @@
 // and the command line.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "tests/selfdoc_cli.h"
@@ -287,6 +291,51 @@ TEST(ImportAnsi, ShowsBrightBackgroundsOnTheirDimColoursWithAWarning)
         EXPECT_EQ(build(r).body, c.body) << c.what;
         EXPECT_EQ(r.warnings, c.warnings) << c.what;
     }
+}
+
+// 512 KiB of `unit` over and over.
+std::string input_of_512_kib(const std::string& unit)
+{
+    std::string s;
+    while (s.size() < 512 * 1024) s += unit;
+    s.resize(512 * 1024);
+    return s;
+}
+
+// Each row becomes its line as it scrolls off, and drawing stops once the
+// lines pass what a document holds, blank rows at the end counted too.
+TEST(ImportAnsi, StopsAtWhatADocumentHolds)
+{
+    struct Case {
+        std::string input;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {std::string(65000, '\n') + "x", {}},
+        {std::string(66000, '\n') + "x", {"a.ans:65523:1: the document passes 65536 bytes here, more than a document image holds"}},
+        {input_of_512_kib("\n"), {"a.ans:65523:1: the document passes 65536 bytes here, more than a document image holds"}},
+        {input_of_512_kib("\x1b[44mab\r\n"), {"a.ans:13105:1: the document passes 65536 bytes here, more than a document image holds"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(imported_art(c.input, "a.ans", std::nullopt).errors, c.errors) << c.input.substr(0, 12);
+    EXPECT_EQ(build(imported_art(std::string(65000, '\n') + "x", "a.ans", std::nullopt)).body, std::string(65000, '\n') + "x");
+}
+
+// In a process of its own, whose peak memory the system reports.
+TEST(ImportAnsi, DrawsAnyInputOf512KiBInBoundedMemory)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (std::string unit : {"\n", "\x1b[44m\r\n", "X", "\x1b[25;80HX", "\x1b[2Jab", "\x1b[1m\x01"}) {
+            selfdoc::Problems problems, warnings;
+            selfdoc::import_ansi(bytes_of(input_of_512_kib(unit)), "a.ans", std::nullopt, problems, warnings);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "peak resident kilobytes";
 }
 
 TEST(ImportAnsi, RefusesCellsADocumentCannotHold)

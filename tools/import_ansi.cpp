@@ -2,6 +2,7 @@
 // each row of cells becomes a body line with attribute codes.
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,8 +15,6 @@
 namespace selfdoc {
 
 namespace {
-
-using Row = std::vector<VTermScreenCell>;
 
 constexpr uint8_t ART_DEFAULT_ATTR = 0x07;  // light grey on black, the PC's and ANSI's default
 
@@ -250,9 +249,84 @@ bool dos_wrap(const std::vector<uint8_t>& bytes, size_t end, const Sauce& sauce)
 const VTermParserCallbacks ANSI_SYS_RELAY = {relay_text, relay_control, relay_escape, relay_csi,
                                             nullptr, nullptr, nullptr};
 
-int push_scrolled_row(int cols, const VTermScreenCell* cells, void* rows)
+// The art's rows turned into body lines, each as it leaves the screen, so
+// that memory holds no more than a document can.
+struct ArtLines {
+    const VTermScreen* screen;
+    bool ice_colours;
+    const std::string& file;
+    Problems &problems, &warnings;
+    std::vector<std::string> lines;
+    std::vector<size_t> origin;  // the art's row of each line, from 1
+    size_t rows = 0;             // rows taken so far
+    size_t bytes = 0;            // of `lines` with their LFs
+    size_t blank_rows = 0;       // taken but not in `lines` yet: the art may end with them
+    size_t dimmed_cells = 0;
+    VTermPos first_dimmed{0, 0};
+
+    ArtLines(const VTermScreen* s, bool ice, const std::string& f, Problems& p, Problems& w)
+        : screen(s), ice_colours(ice), file(f), problems(p), warnings(w)
+    {
+    }
+    // Past what a document holds, blank rows at the end counted too: art
+    // that scrolls so far is refused, as drawing on would take long.
+    bool full() const { return bytes + blank_rows > MAX_IMAGE_BYTES; }
+
+    // Each row as a line: its characters and, where the attribute changes,
+    // a code. Blank cells in the default attribute at the end of a row are
+    // left out; the viewer clears the page to them.
+    void take(const VTermScreenCell* row)
+    {
+        const size_t r = rows++;
+        std::string line;
+        size_t kept = 0;  // bytes of `line` up to its last cell that is not a blank in 07
+        uint8_t attr = ART_DEFAULT_ATTR;
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            const VTermScreenCell& cell = row[c];
+            char32_t u = cell.chars[0] ? cell.chars[0] : U' ';
+            int b = unicode_to_cp437(u);
+            uint8_t glyph = b < 0 ? ' ' : uint8_t(b);
+            std::string note = stand_in(glyph);
+            if (!note.empty()) warnings.add(file, r + 1, size_t(c) + 1, "warning: the art's cell shows " + note);
+            std::string why = b < 0 ? describe(u) + " has no CP437 form" : refused_byte(glyph);
+            if (!why.empty()) {
+                problems.add(file, r + 1, size_t(c) + 1,
+                             "the art's cell shows " + (b < 0 ? why : "0x" + hex_byte(glyph) + ": " + why));
+                glyph = ' ';
+            }
+            bool dimmed;
+            uint8_t a = cell_attr(screen, cell, ice_colours, dimmed);
+            if (dimmed && dimmed_cells++ == 0) first_dimmed = VTermPos{int(r), c};
+            if (a != attr) set_attr(line, a), attr = a;
+            line += char(glyph);
+            if (glyph != ' ' || a != ART_DEFAULT_ATTR) kept = line.size();
+        }
+        line.resize(kept);
+        if (line.empty()) {
+            ++blank_rows;
+            return;
+        }
+        keep_blank_rows(r);
+        add(line, r + 1);
+    }
+
+    // The blank rows before row `next` (from 0) as lines.
+    void keep_blank_rows(size_t next)
+    {
+        for (; blank_rows > 0; --blank_rows) add("", next - blank_rows + 1);
+    }
+
+    void add(const std::string& line, size_t row)
+    {
+        lines.push_back(line);
+        origin.push_back(row);
+        bytes += line.size() + 1;
+    }
+};
+
+int take_scrolled_row(int, const VTermScreenCell* cells, void* art_lines)
 {
-    static_cast<std::vector<Row>*>(rows)->emplace_back(cells, cells + cols);
+    static_cast<ArtLines*>(art_lines)->take(cells);
     return 1;
 }
 
@@ -262,81 +336,54 @@ std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& fi
                         const std::optional<std::string>& title, Problems& problems, Problems& warnings)
 {
     Sauce sauce = read_sauce(bytes);
-
-    // The art is drawn on a screen as high as the PC's, so that it scrolls
-    // and its cursor moves are clamped as on the PC; rows scrolled off the
-    // top are kept in order.
-    std::vector<Row> rows;
-    std::unique_ptr<VTerm, void (*)(VTerm*)> vt(vterm_new(SCREEN_ROWS, SCREEN_COLS), vterm_free);
-    vterm_set_utf8(vt.get(), 1);
-    VTermScreen* screen = vterm_obtain_screen(vt.get());
-    VTermScreenCallbacks callbacks{};
-    callbacks.sb_pushline = push_scrolled_row;
-    vterm_screen_set_callbacks(screen, &callbacks, &rows);
-    vterm_screen_reset(screen, 1);
-    std::unique_ptr<VTerm, void (*)(VTerm*)> relay(vterm_new(SCREEN_ROWS, SCREEN_COLS), vterm_free);
-    vterm_set_utf8(relay.get(), 1);
     size_t art_end = read_end(bytes, sauce);
-    Drawing drawing{vt.get(), dos_wrap(bytes, art_end, sauce)};
-    vterm_parser_set_callbacks(relay.get(), &ANSI_SYS_RELAY, &drawing);
     size_t overlong = overlong_sequence(bytes, art_end);
     if (overlong < art_end) {
         problems.add(file, "offset " + std::to_string(overlong) +
                                ": an escape sequence with more than 16 parameters, which no ANSI art needs");
         return "";
     }
-    std::string text = art_as_utf8(bytes, art_end);
-    vterm_input_write(relay.get(), text.data(), text.size());
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
-        Row row(SCREEN_COLS);
-        for (int c = 0; c < SCREEN_COLS; ++c) vterm_screen_get_cell(screen, VTermPos{r, c}, &row[size_t(c)]);
-        rows.push_back(row);
-    }
 
-    // Each row as a line: its characters and, where the attribute changes,
-    // a code. Blank cells in the default attribute at the end of a row are
-    // left out; the viewer clears the page to them.
-    std::vector<std::string> lines;
-    std::vector<size_t> origin;
-    size_t dimmed_cells = 0;
-    VTermPos first_dimmed{0, 0};
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::vector<std::pair<uint8_t, uint8_t>> cells;  // character, attribute
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            const VTermScreenCell& cell = rows[r][c];
-            char32_t u = cell.chars[0] ? cell.chars[0] : U' ';
-            int b = unicode_to_cp437(u);
-            uint8_t glyph = b < 0 ? ' ' : uint8_t(b);
-            std::string note = stand_in(glyph);
-            if (!note.empty()) warnings.add(file, r + 1, c + 1, "warning: the art's cell shows " + note);
-            std::string why = b < 0 ? describe(u) + " has no CP437 form" : refused_byte(glyph);
-            if (!why.empty()) {
-                problems.add(file, r + 1, c + 1, "the art's cell shows " + (b < 0 ? why : "0x" + hex_byte(glyph) + ": " + why));
-                glyph = ' ';
-            }
-            bool dimmed;
-            cells.emplace_back(glyph, cell_attr(screen, cell, sauce.ice_colours, dimmed));
-            if (dimmed && dimmed_cells++ == 0) first_dimmed = VTermPos{int(r), int(c)};
-        }
-        while (!cells.empty() && cells.back() == std::make_pair(uint8_t(' '), ART_DEFAULT_ATTR)) cells.pop_back();
-        std::string line;
-        uint8_t attr = ART_DEFAULT_ATTR;
-        for (auto [ch, a] : cells) {
-            if (a != attr) set_attr(line, a), attr = a;
-            line += char(ch);
-        }
-        lines.push_back(line);
-        origin.push_back(r + 1);
+    // The art is drawn on a screen as high as the PC's, so that it scrolls
+    // and its cursor moves are clamped as on the PC; rows scrolled off the
+    // top become lines in order.
+    std::unique_ptr<VTerm, void (*)(VTerm*)> vt(vterm_new(SCREEN_ROWS, SCREEN_COLS), vterm_free);
+    vterm_set_utf8(vt.get(), 1);
+    VTermScreen* screen = vterm_obtain_screen(vt.get());
+    ArtLines art(screen, sauce.ice_colours, file, problems, warnings);
+    VTermScreenCallbacks callbacks{};
+    callbacks.sb_pushline = take_scrolled_row;
+    vterm_screen_set_callbacks(screen, &callbacks, &art);
+    vterm_screen_reset(screen, 1);
+    std::unique_ptr<VTerm, void (*)(VTerm*)> relay(vterm_new(SCREEN_ROWS, SCREEN_COLS), vterm_free);
+    vterm_set_utf8(relay.get(), 1);
+    Drawing drawing{vt.get(), dos_wrap(bytes, art_end, sauce)};
+    vterm_parser_set_callbacks(relay.get(), &ANSI_SYS_RELAY, &drawing);
+
+    // Drawn a piece at a time, whole characters each, until the lines pass
+    // what a document holds; finish_import then says where.
+    const std::string text = art_as_utf8(bytes, art_end);
+    const size_t PIECE = 4096;
+    for (size_t from = 0; from < text.size() && !art.full();) {
+        size_t to = std::min(text.size(), from + PIECE);
+        while (to < text.size() && (uint8_t(text[to]) & 0xC0) == 0x80) ++to;
+        vterm_input_write(relay.get(), text.data() + from, to - from);
+        from = to;
     }
-    while (!lines.empty() && lines.back().empty()) lines.pop_back(), origin.pop_back();
-    if (dimmed_cells > 0)
-        warnings.add(file, size_t(first_dimmed.row) + 1, size_t(first_dimmed.col) + 1,
-                     "warning: " + std::to_string(dimmed_cells) +
-                         (dimmed_cells == 1 ? " cell from here on has" : " cells from here on have") +
+    std::vector<VTermScreenCell> row(SCREEN_COLS);
+    for (int r = 0; r < SCREEN_ROWS && !art.full(); ++r) {
+        for (int c = 0; c < SCREEN_COLS; ++c) vterm_screen_get_cell(screen, VTermPos{r, c}, &row[size_t(c)]);
+        art.take(row.data());
+    }
+    if (art.full()) art.keep_blank_rows(art.rows);
+    if (art.dimmed_cells > 0)
+        warnings.add(file, size_t(art.first_dimmed.row) + 1, size_t(art.first_dimmed.col) + 1,
+                     "warning: " + std::to_string(art.dimmed_cells) +
+                         (art.dimmed_cells == 1 ? " cell from here on has" : " cells from here on have") +
                          " a bright background, which a document cannot show steadily; the dim one stands in");
 
     std::string title_bytes = import_title(title, sauce.title, file, problems);
-    return finish_import(ART_DEFAULT_ATTR, title_bytes, lines, false, origin, file, problems);
+    return finish_import(ART_DEFAULT_ATTR, title_bytes, art.lines, false, art.origin, file, problems);
 }
 
 }  // namespace selfdoc
