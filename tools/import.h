@@ -25,14 +25,15 @@ ImportKind import_kind(const std::vector<uint8_t>& bytes);
 // gives the default title (its last path component); `title`, when given,
 // is UTF-8 text taken literally.
 
-// Plain text, UTF-8 or else CP437 bytes: lines wider than 80 cells folded at
-// blanks, CR LF taken as LF; attributes 1F, 70, 70.
+// Plain text, UTF-8 or else CP437 bytes, up to its first Ctrl+Z: TABs
+// expanded to the next tab stop, lines wider than 80 cells folded at blanks,
+// CR LF taken as LF; attributes 1F, 70, 70.
 std::string import_text(const std::vector<uint8_t>& bytes, const std::string& file,
                         const std::optional<std::string>& title, Problems& problems, Problems& warnings);
 
-// ANSI art, CP437 bytes with escape sequences, drawn on an 80-column terminal;
-// each row becomes a line that sets its cells' attributes with codes. Text
-// attribute 07, status and highlight 70.
+// ANSI art, CP437 (or UTF-8) bytes with escape sequences, drawn as DOS's
+// console with ANSI.SYS draws it; each row becomes a line that sets its
+// cells' attributes with codes. Text attribute 07, status and highlight 70.
 std::string import_ansi(const std::vector<uint8_t>& bytes, const std::string& file,
                         const std::optional<std::string>& title, Problems& problems, Problems& warnings);
 
