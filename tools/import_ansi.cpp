@@ -120,8 +120,9 @@ void set_attr(std::string& line, uint8_t attr)
 // DOS's ANSI.SYS, which knows far fewer sequences and gives some of them
 // another meaning: ESC[s and ESC[u save and restore the cursor's place but
 // not the colours (libvterm takes ESC[s for setting margins, which homes the
-// cursor, and its ESC 7 saves the colours too), ESC[2J also homes the cursor, and ESC[=7h / ESC[=7l turn the wrap at column 80 on and
-// off. So the art goes through libvterm's parser first, and each piece it
+// cursor, and its ESC 7 saves the colours too), ESC[2J also homes the
+// cursor, and ESC[=7h / ESC[=7l turn the wrap at column 80 on and off. So
+// the art goes through libvterm's parser first, and each piece it
 // finds is passed on to the screen as it is, as the VT100 sequence with
 // ANSI.SYS's effect, or not at all when ANSI.SYS ignores it. (Passing only
 // these also keeps libvterm 0.1 away from its own faults: a repeat, ESC[b,
@@ -241,7 +242,7 @@ bool dos_wrap(const std::vector<uint8_t>& bytes, size_t end, const Sauce& sauce)
         if (bytes[i] != 0x1B || bytes[i + 1] != '[') continue;
         size_t k = i + 2;
         while (k < end && bytes[k] >= 0x20 && bytes[k] <= 0x3F) ++k;
-        if (k < end && std::strchr("AHfu", bytes[k])) return true;
+        if (k < end && bytes[k] != 0 && std::strchr("AHfu", bytes[k])) return true;
     }
     return false;
 }
