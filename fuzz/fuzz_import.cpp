@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bytes(data, data + size);
     for (auto import : {selfdoc::import_text, selfdoc::import_ansi}) {
-        selfdoc::Problems problems;
-        std::string source = import(bytes, "f", std::nullopt, problems);
+        selfdoc::Problems problems, warnings;
+        std::string source = import(bytes, "f", std::nullopt, problems, warnings);
         if (!problems.empty()) {
             if (!source.empty()) std::abort();  // refused, yet a source came out
             for (const std::string& line : problems.lines)

@@ -125,9 +125,9 @@ class ImportedArt : public MachineTable<ArtCase> {};
 TEST_P(ImportedArt, FirstPageShowsTheArtsCells)
 {
     const ArtCase& c = row();
-    selfdoc::Problems problems;
-    std::string source =
-        selfdoc::import_ansi(std::vector<uint8_t>(c.art.begin(), c.art.end()), "dir/art.ans", std::nullopt, problems);
+    selfdoc::Problems problems, warnings;
+    std::string source = selfdoc::import_ansi(std::vector<uint8_t>(c.art.begin(), c.art.end()), "dir/art.ans",
+                                              std::nullopt, problems, warnings);
     ASSERT_TRUE(problems.empty()) << c.what << ": " << problems.lines[0];
     std::vector<uint8_t> image = selfdoc::build_from_source(source, "art.sdoc", problems);
     ASSERT_TRUE(problems.empty()) << c.what << ": " << problems.lines[0] << "\n" << source;
@@ -158,16 +158,16 @@ TEST_P(ImportedText, FirstPageShowsTheFoldedTextInItsColours)
     std::string long_line;
     for (int i = 0; i < 20; ++i) long_line += "word ";
     const std::string text = "R\xe9sum\xe9\tof {this} program\r\n\r\n  " + long_line + "\r\n\xc9\xcd\xbb\r\n";
-    selfdoc::Problems problems;
-    std::string source =
-        selfdoc::import_text(std::vector<uint8_t>(text.begin(), text.end()), "README.TXT", std::nullopt, problems);
+    selfdoc::Problems problems, warnings;
+    std::string source = selfdoc::import_text(std::vector<uint8_t>(text.begin(), text.end()), "README.TXT",
+                                              std::nullopt, problems, warnings);
     ASSERT_TRUE(problems.empty()) << problems.lines[0];
     std::vector<uint8_t> image = selfdoc::build_from_source(source, "readme.sdoc", problems);
     ASSERT_TRUE(problems.empty()) << problems.lines[0];
 
     Outcome out = run(image, {});
     const std::string rows[] = {
-        "R\xe9sum\xe9        of {this} program", "", "  " + long_line.substr(0, 74), "  word word word word word",
+        "R\xe9sum\xe9  of {this} program", "", "  " + long_line.substr(0, 74), "  word word word word word",
         "\xc9\xcd\xbb", ""};
     for (int r = 0; r < 6; ++r) EXPECT_EQ(trimmed_row(out, r), rows[r]) << "row " << r;
     for (int r = 0; r < PAGE_ROWS; ++r)

@@ -1,5 +1,6 @@
 #include "tools/import.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "charset/cp437.h"
@@ -14,7 +15,8 @@ namespace {
 
 constexpr size_t SAUCE_BYTES = 128;
 constexpr size_t SAUCE_TITLE_AT = 7, SAUCE_TITLE_BYTES = 35;
-constexpr size_t SAUCE_DATA_TYPE_AT = 94, SAUCE_FILE_TYPE_AT = 95, SAUCE_COMMENTS_AT = 104;
+constexpr size_t SAUCE_DATA_TYPE_AT = 94, SAUCE_FILE_TYPE_AT = 95, SAUCE_COMMENTS_AT = 104, SAUCE_FLAGS_AT = 105;
+constexpr uint8_t SAUCE_ICE_COLOURS = 0x01;
 constexpr size_t COMMENT_LINE_BYTES = 64;
 constexpr uint8_t SAUCE_CHARACTER = 1;                      // DataType: character-based art
 constexpr uint8_t SAUCE_ANSI = 1, SAUCE_ANSIMATION = 2;     // its FileTypes that hold escapes
@@ -37,6 +39,7 @@ Sauce read_sauce(const std::vector<uint8_t>& bytes)
     s.title.assign(title, title + len);
     s.data_type = bytes[at + SAUCE_DATA_TYPE_AT];
     s.file_type = bytes[at + SAUCE_FILE_TYPE_AT];
+    s.ice_colours = bytes[at + SAUCE_FLAGS_AT] & SAUCE_ICE_COLOURS;
     size_t comments = 5 + COMMENT_LINE_BYTES * bytes[at + SAUCE_COMMENTS_AT];
     if (bytes[at + SAUCE_COMMENTS_AT] > 0 && at >= comments &&
         std::memcmp(bytes.data() + at - comments, "COMNT", 5) == 0)
@@ -44,6 +47,12 @@ Sauce read_sauce(const std::vector<uint8_t>& bytes)
     if (at > 0 && bytes[at - 1] == END_OF_FILE_MARK) --at;
     s.content_end = at;
     return s;
+}
+
+size_t read_end(const std::vector<uint8_t>& bytes, const Sauce& sauce)
+{
+    const uint8_t* at = std::find(bytes.data(), bytes.data() + sauce.content_end, END_OF_FILE_MARK);
+    return size_t(at - bytes.data());
 }
 
 ImportKind import_kind(const std::vector<uint8_t>& bytes)
@@ -57,6 +66,17 @@ ImportKind import_kind(const std::vector<uint8_t>& bytes)
     return ImportKind::text;
 }
 
+bool is_utf8(const uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; i < n;) {
+        char32_t c;
+        size_t len = utf8_decode(reinterpret_cast<const char*>(bytes) + i, n - i, &c);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 std::string refused_byte(uint8_t b)
 {
     switch (b) {
@@ -67,6 +87,18 @@ std::string refused_byte(uint8_t b)
     case 0x0A: return "the viewer reads this byte as a line end, not as its glyph";
     default: return "";
     }
+}
+
+std::string stand_in(uint8_t& b)
+{
+    uint8_t by = b == CODE_ATTR ? 0xE9 : b == CODE_COLOR ? 0x08 : 0;
+    if (by == 0) return "";
+    std::string note;
+    utf8_append(note, CP437_TO_UNICODE[b]);
+    note += " (0x" + hex_byte(b) + "), a code to the viewer; ";
+    utf8_append(note, CP437_TO_UNICODE[by]);
+    b = by;
+    return note + " stands in for it";
 }
 
 std::string import_title(const std::optional<std::string>& title, const std::string& fallback,

@@ -10,29 +10,15 @@ namespace selfdoc {
 namespace {
 
 constexpr uint8_t TEXT_ATTR = 0x1F;  // bright white on blue
+constexpr uint8_t FORM_FEED = 0x0C;
+constexpr size_t TAB_STOPS = 8;  // a PC's console has a tab stop every 8 columns
 
-bool is_utf8(const uint8_t* bytes, size_t n)
-{
-    for (size_t i = 0; i < n;) {
-        char32_t c;
-        size_t len = utf8_decode(reinterpret_cast<const char*>(bytes) + i, n - i, &c);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
+bool is_gap(char b) { return b == ' '; }
 
-bool is_gap(char b) { return b == ' ' || b == '\t'; }
+int cells(const std::string& s) { return int(s.size()); }
 
-int cells(const std::string& s)
-{
-    int n = 0;
-    for (char b : s) n += b == '\t' ? TAB_WIDTH : 1;
-    return n;
-}
-
-// One input line as lines of at most SCREEN_COLS cells. Blanks and TABs
-// separate words; a fold drops the blanks it falls on and repeats the line's
+// One input line, its TABs already blanks, as lines of at most SCREEN_COLS
+// cells. Blanks separate words; a fold drops the blanks it falls on and repeats the line's
 // indentation, unless the next word would then not fit. Only a word wider
 // than the screen is cut, into lines of 80 cells from the start of a line.
 std::vector<std::string> fold_line(const std::string& line)
@@ -73,7 +59,6 @@ std::vector<std::string> fold_line(const std::string& line)
             cur = cells(gap) < SCREEN_COLS ? gap : "";
         }
         // A word wider than what is left is cut into lines of their own.
-        // (A word holds no TAB, so its cells are its bytes.)
         size_t from = 0;
         while (cells(cur) + (word.size() - from) > size_t(SCREEN_COLS)) {
             size_t fits = size_t(SCREEN_COLS - cells(cur));
@@ -92,11 +77,10 @@ std::vector<std::string> fold_line(const std::string& line)
 }  // namespace
 
 std::string import_text(const std::vector<uint8_t>& bytes, const std::string& file,
-                        const std::optional<std::string>& title, Problems& problems)
+                        const std::optional<std::string>& title, Problems& problems, Problems& warnings)
 {
     Sauce sauce = read_sauce(bytes);
-    size_t begin = 0, end = sauce.content_end;
-    if (!sauce.present && end > 0 && bytes[end - 1] == END_OF_FILE_MARK) --end;
+    size_t begin = 0, end = read_end(bytes, sauce);
     if (end - begin >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) begin = 3;
     const bool utf8 = is_utf8(bytes.data() + begin, end - begin);
 
@@ -117,6 +101,18 @@ std::string import_text(const std::vector<uint8_t>& bytes, const std::string& fi
             ++i;
             continue;
         }
+        // A TAB moves to the next tab stop, as on a PC's console, where
+        // the viewer would show 8 blanks wherever it stands; a form feed
+        // starting a page is not part of the line.
+        if (b == '\t') {
+            lines.back().resize((lines.back().size() / TAB_STOPS + 1) * TAB_STOPS, ' ');
+            ++i;
+            continue;
+        }
+        if (b == FORM_FEED && lines.back().empty()) {
+            ++i;
+            continue;
+        }
         int out = b;
         if (utf8 && b >= 0x80) {
             char32_t c;
@@ -129,11 +125,14 @@ std::string import_text(const std::vector<uint8_t>& bytes, const std::string& fi
         } else {
             ++i;
         }
-        std::string why = b == '\t' ? "" : refused_byte(uint8_t(out));
+        uint8_t glyph = uint8_t(out);
+        std::string note = stand_in(glyph);
+        if (!note.empty()) warnings.add(file, line, column, "warning: the text shows " + note);
+        std::string why = refused_byte(glyph);
         if (!why.empty())
-            problems.add(file, line, column, "byte 0x" + hex_byte(uint8_t(out)) + ": " + why);
+            problems.add(file, line, column, "byte 0x" + hex_byte(glyph) + ": " + why);
         else
-            lines.back() += char(out);
+            lines.back() += char(glyph);
     }
     if (final_lf) lines.pop_back();
 

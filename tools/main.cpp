@@ -35,12 +35,17 @@ int usage_error(const std::string& what)
 // how much.
 constexpr size_t PROBLEMS_SHOWN = 20;
 
-int refuse(const selfdoc::Problems& problems)
+void tell(const selfdoc::Problems& problems)
 {
     for (size_t i = 0; i < problems.lines.size() && i < PROBLEMS_SHOWN; ++i)
         std::fprintf(stderr, "%s\n", problems.lines[i].c_str());
     if (problems.lines.size() > PROBLEMS_SHOWN)
         std::fprintf(stderr, "... and %zu more\n", problems.lines.size() - PROBLEMS_SHOWN);
+}
+
+int refuse(const selfdoc::Problems& problems)
+{
+    tell(problems);
     return EXIT_REFUSED;
 }
 
@@ -201,8 +206,11 @@ int cmd_import(const Args& args)
     selfdoc::ImportKind kind = from == "text"   ? selfdoc::ImportKind::text
                                : from == "ansi" ? selfdoc::ImportKind::ansi
                                                 : selfdoc::import_kind(bytes);
-    std::string source = kind == selfdoc::ImportKind::ansi ? selfdoc::import_ansi(bytes, input, title, problems)
-                                                           : selfdoc::import_text(bytes, input, title, problems);
+    selfdoc::Problems warnings;
+    std::string source = kind == selfdoc::ImportKind::ansi
+                             ? selfdoc::import_ansi(bytes, input, title, problems, warnings)
+                             : selfdoc::import_text(bytes, input, title, problems, warnings);
+    if (problems.empty()) tell(warnings);
     if (problems.empty()) selfdoc::write_outputs({{*output, std::vector<uint8_t>(source.begin(), source.end())}}, problems);
     return problems.empty() ? 0 : refuse(problems);
 }
