@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "charset/cp437.h"
 #include "document/image_format.h"
-#include "platform/term/spawn.h"
+
+extern char** environ;
 
 namespace {
 
@@ -19,6 +22,31 @@ std::string job;
 // How long lp may keep the pipe full before the rest of the job is dropped,
 // so that a stuck spooler cannot hang the viewer.
 const int STALL_LIMIT_MS = 3000;
+
+// Starts `program` (looked up on PATH) with `argv`; its standard input is
+// `input`, its standard output and error go to /dev/null so it cannot write
+// over the viewer's screen, and it gets the default SIGPIPE action the
+// viewer itself ignores. Returns its pid, or -1 when it could not be started.
+pid_t spawn_quietly(const char* program, char* const argv[], int input)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid;
+    int failed = posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
 
 pid_t start_lp(int* input)
 {

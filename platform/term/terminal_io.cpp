@@ -5,12 +5,10 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -18,14 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "charset/cp437.h"
 #include "document/image_format.h"
 #include "platform/term/colours.h"
-#include "platform/term/spawn.h"
 #include "platform/term/terminal.h"
 
 namespace {
@@ -62,7 +57,6 @@ std::string user_cursor_restore;
 
 std::string terminal_type;   // the terminal description curses uses
 bool has_alternate_screen;
-bool moves_down_by_line_feed;  // the terminal's cursor down (cud1) is a line feed
 std::string clear_sequence;  // clears the screen and puts the cursor top left
 
 const char* capability(const char* name)
@@ -112,7 +106,6 @@ void check_terminal()
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
         refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' is unknown", type);
     bool can_move = capability("cup") != nullptr;
-    moves_down_by_line_feed = capability("cud1") && std::strcmp(capability("cud1"), "\n") == 0;
     has_alternate_screen = capability("smcup") != nullptr;
     if (capability("clear")) clear_sequence = without_padding(capability("clear"));
     terminal_type = type;
@@ -139,77 +132,6 @@ void check_terminal()
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
         (size.ws_row < SCREEN_ROWS || size.ws_col < SCREEN_COLS))
         refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal is %dx%d; 80x25 are needed", size.ws_col, size.ws_row);
-}
-
-// ---- the description curses works with -----------------------------------
-
-// Curses never moves the cursor down with a line feed, which is how most
-// terminals describe that move (cud1), since a terminal driver may turn it
-// into CR LF; it reaches the next row with a carriage return and a row
-// address instead (5-6 bytes where CR LF takes 2), about 90 bytes more on
-// each new page. In curses' own terminal modes the driver sends a line feed
-// as it is (ONLCR is off), so the viewer works with a copy of the terminal's
-// description whose cursor down is that line feed after a delay of 0 ms,
-// which curses takes and which sends the line feed alone. tic, the terminfo
-// compiler that comes with curses, builds it in a directory of its own for
-// as long as curses reads it. Without tic the description is used as it is.
-const char COPY_NAME[] = "selfdoc-lf";
-
-// A name that can stand in a terminfo source as it is.
-bool is_plain_name(const std::string& name)
-{
-    for (char c : name)
-        if (!std::isalnum((unsigned char)c) && !std::strchr("._+-", c)) return false;
-    return !name.empty();
-}
-
-bool run_quietly(char* const argv[])
-{
-    pid_t pid = spawn_quietly(argv[0], argv, -1);
-    if (pid < 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The copy's directory, or "" when it could not be built.
-std::string build_line_feed_copy()
-{
-    namespace fs = std::filesystem;
-    if (!moves_down_by_line_feed || !is_plain_name(terminal_type)) return "";
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/selfdoc-terminfo-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return "";
-    fs::path source = fs::path(pattern) / "source";
-    std::ofstream(source) << COPY_NAME << "|" << terminal_type << " moving down with line feeds,\n"
-                          << "\tcud1=$<0>\\n, use=" << terminal_type << ",\n";
-    std::string out = pattern, in = source.string();
-    char tic[] = "tic", x[] = "-x", o[] = "-o";
-    char* argv[] = {tic, x, o, out.data(), in.data(), nullptr};
-    if (run_quietly(argv)) return pattern;
-    std::error_code ignored;
-    fs::remove_all(pattern, ignored);
-    return "";
-}
-
-// Starts curses on the copy of the description in directory `copy` where
-// there is one, else on the description itself.
-SCREEN* start_curses(const std::string& copy)
-{
-    if (!copy.empty()) {
-        const char* was = std::getenv("TERMINFO");
-        std::string saved = was ? was : "";
-        setenv("TERMINFO", copy.c_str(), 1);
-        SCREEN* screen = newterm(COPY_NAME, stdout, stdin);
-        if (was) setenv("TERMINFO", saved.c_str(), 1);
-        else unsetenv("TERMINFO");
-        std::error_code ignored;
-        std::filesystem::remove_all(copy, ignored);
-        if (screen) return screen;
-    }
-    return newterm(terminal_type.c_str(), stdout, stdin);
 }
 
 // The glyphs are Unicode; a locale without UTF-8 falls back to C.UTF-8.
@@ -435,12 +357,9 @@ void terminal_start()
     check_terminal();
     use_utf8();
     set_escdelay(ESCAPE_DELAY_MS);
-    // The copy is built first, so that the terminal gets the cursor save
-    // and curses' start in one go.
-    std::string copy = build_line_feed_copy();
     std::fputs(user_cursor_save.c_str(), stdout);
     std::fflush(stdout);
-    if (start_curses(copy) == nullptr)
+    if (newterm(terminal_type.c_str(), stdout, stdin) == nullptr)
         refuse(EXIT_NOT_A_TERMINAL, "cannot start the terminal screen");
     started = true;
     // Raw input so that Ctrl+Q and Ctrl+S reach the search field instead of

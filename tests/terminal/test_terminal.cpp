@@ -93,7 +93,6 @@ struct RunOptions {
     int width = 80;
     int height = 25;
     bool stand_in_lp = false;  // an lp on PATH that records what it is given
-    bool tic = true;           // curses' terminfo compiler on PATH, as curses installs it
     std::string redirection;   // added to the program's command line
     std::string term = "tmux-256color";
 };
@@ -112,8 +111,6 @@ public:
             lp.close();
             fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
         }
-        std::string tic = run_command("command -v tic");
-        if (options.tic && !tic.empty()) fs::create_symlink(tic.substr(0, tic.find('\n')), dir_ / "bin" / "tic");
         std::string command = "/usr/bin/env PATH=" + shell_quote((dir_ / "bin").string()) +
                               " TERM=" + shell_quote(options.term) + " LANG=C.UTF-8 LC_ALL= " + shell_quote(program);
         for (const std::string& a : args) command += " " + shell_quote(a);
@@ -401,8 +398,6 @@ TEST_F(TerminalViewer, DamagedDocumentIsRefusedOnPlainOutput)
 
 // ---- keys ------------------------------------------------------------------------
 
-// With tic on PATH curses works with a copy of the terminal's description,
-// without it with the description as it is: the page moves the same.
 TEST_F(TerminalViewer, ScrollingKeysMoveThePage)
 {
     struct Step {
@@ -414,18 +409,12 @@ TEST_F(TerminalViewer, ScrollingKeysMoveThePage)
         {"Down", 1}, {"Down", 2}, {"Up", 1},    {"NPage", 25}, {"PPage", 1}, {"S-Down", 25},
         {"S-Up", 1}, {"End", 37}, {"Down", 37}, {"Home", 0},   {"Up", 0},
     };
-    for (bool tic : {true, false}) {
-        RunOptions options;
-        options.tic = tic;
-        auto run = start(options);
-        const char* how = tic ? "with tic" : "without tic";
-        for (const Step& s : steps) {
-            run->pane->keys({s.key});
-            EXPECT_TRUE(run->wait_for_row(0, line_label(s.top_line)))
-                << how << ", after " << s.key << " row 0 is: " << run->row(0);
-            EXPECT_TRUE(run->wait_for_row(1, line_label(s.top_line + 1)))
-                << how << ", after " << s.key << " row 1 is: " << run->row(1);
-        }
+    auto run = start();
+    for (const Step& s : steps) {
+        run->pane->keys({s.key});
+        EXPECT_TRUE(run->wait_for_row(0, line_label(s.top_line))) << "after " << s.key << " row 0 is: " << run->row(0);
+        EXPECT_TRUE(run->wait_for_row(1, line_label(s.top_line + 1)))
+            << "after " << s.key << " row 1 is: " << run->row(1);
     }
 }
 
@@ -640,12 +629,14 @@ TEST_F(TerminalViewer, DownAndUpSendOnlyTheNewRowAndOnlyOnce)
 
 // What the terminal receives for PgDn and PgUp when the whole page changes:
 // each new row's text once, the cursor addressed once for the first row,
-// and every further row reached with CR LF. A row starts with its page (a
+// and every further row reached with a carriage return and a row address
+// (curses never moves down with a line feed, which a terminal driver may
+// turn into CR LF; `less` sends CR LF there). A row starts with its page (a
 // capital) and its row (a small letter), and its letters after that differ
 // from those of the same row on the other page in each column, so hardly
 // any of a row can be kept; rows have the same length on each page, so no
 // row's end needs clearing.
-TEST_F(TerminalViewer, PageKeysSendEachRowOnceWithALineEndBetween)
+TEST_F(TerminalViewer, PageKeysSendEachRowOnceWithAShortMoveBetween)
 {
     const int pages = 2;
     auto row_text = [](int page, int row) {
@@ -684,7 +675,8 @@ TEST_F(TerminalViewer, PageKeysSendEachRowOnceWithALineEndBetween)
             EXPECT_NE(sent.find(row), std::string::npos) << step.key << ": row " << r << " was not sent";
             EXPECT_EQ(sent.find(row), sent.rfind(row)) << step.key << ": row " << r << " went twice";
         }
-        size_t budget = text + std::string("\x1b[1;1H").size() + (PAGE_ROWS - 1) * std::string("\r\n").size();
+        size_t budget = text + std::string("\x1b[1;1H").size();
+        for (int r = 1; r < PAGE_ROWS; ++r) budget += ("\r\x1b[" + std::to_string(r + 1) + "d").size();
         EXPECT_LE(sent.size(), budget) << step.key << ": " << sent.size() - text << " bytes besides the text";
     }
 }
