@@ -380,7 +380,7 @@ void terminal_start()
     erases_in_colour = tigetflag("bce") > 0;
     prepare_styles();
     use_page_colours();
-    learn_shifted_arrows();
+    learn_terminal_keys();
     // The size that curses found, when the terminal did not tell it above.
     if (LINES < SCREEN_ROWS || COLS < SCREEN_COLS) {
         int width = COLS, height = LINES;

@@ -418,6 +418,30 @@ TEST_F(TerminalViewer, ScrollingKeysMoveThePage)
     }
 }
 
+// tmux sends Shift+Down as ESC [ 1 ; 2 B and End as ESC [ 4 ~ whatever the
+// type inside says; screen-256color declares no Shift+Down, xterm-256color
+// another End and Home.
+TEST_F(TerminalViewer, KeysActWhateverTheTerminalTypeDeclares)
+{
+    struct Case {
+        const char* term;
+        std::vector<std::pair<const char*, int>> steps;  // key, top line after it
+    };
+    const Case cases[] = {
+        {"screen-256color", {{"S-Down", 24}, {"S-Down", 37}, {"S-Up", 13}}},
+        {"xterm-256color", {{"End", 37}, {"Home", 0}, {"NPage", 24}, {"PPage", 0}}},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.term = c.term;
+        auto run = start(options);
+        for (const auto& [key, top_line] : c.steps) {
+            run->pane->keys({key});
+            EXPECT_TRUE(run->wait_for_row(0, line_label(top_line))) << c.term << " " << key << ": " << run->row(0);
+        }
+    }
+}
+
 TEST_F(TerminalViewer, SearchFieldEditsAndTheMatchIsHighlighted)
 {
     auto run = start();
