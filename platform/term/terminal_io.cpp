@@ -58,6 +58,8 @@ std::string user_cursor_restore;
 std::string terminal_type;   // the terminal description curses uses
 bool has_alternate_screen;
 std::string clear_sequence;  // clears the screen and puts the cursor top left
+std::string reset_attributes;
+std::string leave_alternate_screen;  // inside GNU screen, sent after curses has ended
 
 const char* capability(const char* name)
 {
@@ -92,9 +94,14 @@ std::string without_padding(const char* sequence)
     std::exit(status);
 }
 
-// GNU screen, which sets the same terminal types as tmux but erases in
-// the default colours unless told otherwise, announces itself with STY.
-bool inside_tmux() { return std::getenv("TMUX") != nullptr && std::getenv("STY") == nullptr; }
+// GNU screen announces itself with STY. It sets the same terminal types as
+// tmux but erases in the default colours unless told otherwise. With its
+// alternate screen off (its default) it ignores the switch to it, so the
+// page is drawn over the user's screen; with it on, it puts the cursor back
+// itself on leaving but keeps no ESC 7 position across it.
+bool inside_gnu_screen() { return std::getenv("STY") != nullptr; }
+
+bool inside_tmux() { return std::getenv("TMUX") != nullptr && !inside_gnu_screen(); }
 
 void check_terminal()
 {
@@ -108,6 +115,7 @@ void check_terminal()
     bool can_move = capability("cup") != nullptr;
     has_alternate_screen = capability("smcup") != nullptr;
     if (capability("clear")) clear_sequence = without_padding(capability("clear"));
+    if (capability("sgr0")) reset_attributes = without_padding(capability("sgr0"));
     terminal_type = type;
     if (!tigetflag("bce") && inside_tmux()) {
         // tmux erases in the current background colour (back colour
@@ -242,6 +250,27 @@ void adapt_to_size()
     terminal_present();
 }
 
+// Inside GNU screen the viewer leaves the alternate screen itself, once it
+// has blanked the page row by row: with the alternate screen off, that
+// leaves nothing of the document on the screen and the prompt top left
+// (screen has moved the user's lines into its scrollback when curses
+// cleared the screen); with it on, screen brings them and the cursor back.
+// Clearing the screen, or deleting its rows, would put the page into
+// screen's scrollback.
+void take_over_leaving_gnu_screen()
+{
+    if (!inside_gnu_screen() || !has_alternate_screen || !capability("el")) return;
+    std::string home = without_padding(capability("home") ? capability("home") : "\x1b[H");
+    std::string blank_rows = reset_attributes + home;
+    for (int r = 0; r < LINES; ++r) blank_rows += without_padding(capability("el")) + (r + 1 < LINES ? "\r\n" : "\r");
+    // Curses keeps the description's strings in its own copy, which
+    // tigetstr gives; emptied in place, curses's own sends nothing.
+    char* leave = tigetstr("rmcup");
+    if (leave == nullptr || leave == (char*)-1) return;
+    leave_alternate_screen = blank_rows + home + without_padding(leave);
+    leave[0] = 0;
+}
+
 // Leaves curses. With an alternate screen the terminal brings the user's
 // screen back, and the cursor goes back where it was. Without one (the
 // Linux console) the user's screen is gone: the document is cleared away
@@ -249,7 +278,9 @@ void adapt_to_size()
 void give_screen_back()
 {
     endwin();
-    std::fputs(has_alternate_screen ? user_cursor_restore.c_str() : clear_sequence.c_str(), stdout);
+    if (!has_alternate_screen) std::fputs(clear_sequence.c_str(), stdout);
+    else if (!leave_alternate_screen.empty()) std::fputs(leave_alternate_screen.c_str(), stdout);
+    else std::fputs(user_cursor_restore.c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -362,6 +393,7 @@ void terminal_start()
     if (newterm(terminal_type.c_str(), stdout, stdin) == nullptr)
         refuse(EXIT_NOT_A_TERMINAL, "cannot start the terminal screen");
     started = true;
+    take_over_leaving_gnu_screen();
     // Raw input so that Ctrl+Q and Ctrl+S reach the search field instead of
     // the terminal's flow control, but Ctrl+C still interrupts. A line feed
     // goes out as it is (curses sets that too): it moves the cursor down.

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -394,6 +395,74 @@ TEST_F(TerminalViewer, DamagedDocumentIsRefusedOnPlainOutput)
     EXPECT_EQ(run.row(0).substr(0, 5), "alpha");
     EXPECT_EQ(run.row(2).rfind("> Document image damaged", 0), 0u) << run.row(2);
     EXPECT_FALSE(run.pane->cursor().alternate_screen);
+}
+
+// GNU screen in a pane, in both settings of its alternate screen: after q
+// nothing of the document is left on the screen and the prompt comes below
+// the user's lines. With the alternate screen on, screen brings them back;
+// off (screen's default), the page was drawn where they were: they are in
+// screen's scrollback, where its hardcopy finds them before the prompt.
+TEST_F(TerminalViewer, InsideGnuScreenThePromptComesBelowTheUsersLines)
+{
+    int status = 0;
+    run_command("command -v screen >/dev/null 2>&1", &status);
+    ASSERT_EQ(status, 0) << "GNU screen is needed for this test (Debian package screen)";
+    struct Case {
+        const char* setting;
+        std::vector<std::string> shown;  // the rows that are not blank
+    };
+    const Case cases[] = {
+        {"off", {"PROMPT"}},
+        {"on", {"alpha", "beta", "PROMPT"}},
+    };
+    for (const Case& c : cases) {
+        const char* setting = c.setting;
+        SCOPED_TRACE(std::string("altscreen ") + setting);
+        ScratchDir dir("selfdoc-screen");
+        fs::create_directory(dir / "sockets");
+        fs::permissions(dir / "sockets", fs::perms::owner_all);
+        // autodetach off: screen ends with the pane instead of living on.
+        std::ofstream(dir / "screenrc") << "startup_message off\nautodetach off\naltscreen " << setting << "\n";
+        std::ofstream(dir / "inner.sh") << "printf 'alpha\\nbeta\\n'\n"
+                                        << "env LANG=C.UTF-8 LC_ALL= " << shell_quote(FIXTURE_VIEWER) << " "
+                                        << shell_quote(image.path()) << "\n"
+                                        << "echo $? > " << shell_quote((dir / "status").string()) << "\n"
+                                        << "printf PROMPT\nexec sleep 3600\n";
+        std::string screen = "env SCREENDIR=" + shell_quote((dir / "sockets").string()) + " screen -S selfdoc";
+        std::ofstream(dir / "run.sh") << "exec " << screen << " -c " << shell_quote((dir / "screenrc").string())
+                                      << " sh " << shell_quote((dir / "inner.sh").string()) << "\n";
+        Pane pane((dir / "run.sh").string(), 80, 25);
+        auto row = [&](int r) {
+            std::vector<std::string> rows = pane.rows();
+            return r < (int)rows.size() ? rows[r] : "";
+        };
+        ASSERT_TRUE(pane.wait_until([&] { return row(24).rfind(TITLE, 0) == 0; })) << row(24);
+        pane.keys({"Down"});
+        ASSERT_TRUE(pane.wait_until([&] { return row(0).rfind(line_label(1), 0) == 0; })) << row(0);
+        pane.keys({"q"});
+        ASSERT_TRUE(pane.wait_until([&] {
+            for (const std::string& r : pane.rows())
+                if (r.find("PROMPT") != std::string::npos) return true;
+            return false;
+        }));
+        EXPECT_EQ(read_file(dir / "status"), "0\n");
+        std::vector<std::string> shown;
+        for (const std::string& r : pane.rows())
+            if (r.find_first_not_of(' ') != std::string::npos) shown.push_back(r.substr(0, r.find_last_not_of(' ') + 1));
+        EXPECT_EQ(shown, c.shown);
+        run_command(screen + " -X hardcopy -h " + shell_quote((dir / "held").string()));
+        std::vector<std::string> held;  // its lines that are not blank
+        ASSERT_TRUE(pane.wait_until([&] {
+            std::stringstream lines(read_file(dir / "held"));
+            held.clear();
+            for (std::string line; std::getline(lines, line);)
+                if (line.find_first_not_of(' ') != std::string::npos) held.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+            return !held.empty() && held.back() == "PROMPT";
+        })) << "screen wrote no hardcopy ending in the prompt";
+        auto at = [&](const std::string& line) { return std::find(held.begin(), held.end(), line) - held.begin(); };
+        EXPECT_LT(at("alpha"), at("beta"));
+        EXPECT_LT(at("beta"), at("PROMPT"));
+    }
 }
 
 // ---- keys ------------------------------------------------------------------------
