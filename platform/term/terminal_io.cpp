@@ -47,6 +47,7 @@ bool erases_in_colour;                        // the terminal has back colour er
 volatile sig_atomic_t quit_signal;
 volatile sig_atomic_t resized;
 volatile sig_atomic_t suspend_asked;
+volatile sig_atomic_t child_ended;
 int wake_pipe[2] = {-1, -1};
 
 // The terminal's save and restore cursor sequences. Curses sends a carriage
@@ -290,6 +291,7 @@ void on_signal(int signal_number)
 {
     int saved_errno = errno;
     if (signal_number == SIGWINCH) resized = 1;
+    else if (signal_number == SIGCHLD) child_ended = 1;
     else if (signal_number == SIGTSTP) suspend_asked = 1;
     else quit_signal = signal_number;
     char byte = 0;
@@ -370,13 +372,15 @@ void terminal_catch_signals()
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction action{};
     action.sa_handler = on_signal;
+    // Calls under way go on (a write of the page); a wait for input ends.
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&action.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH}) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCHLD}) {
         struct sigaction old{};
         sigaction(s, nullptr, &old);
         // A program started with a signal ignored (nohup, a shell without
         // job control) keeps ignoring it.
-        if (old.sa_handler == SIG_IGN && s != SIGWINCH) continue;
+        if (old.sa_handler == SIG_IGN && s != SIGWINCH && s != SIGCHLD) continue;
         sigaction(s, &action, nullptr);
     }
     std::signal(SIGPIPE, SIG_IGN);
@@ -466,6 +470,10 @@ void terminal_wait_for_input()
         if (resized) {
             adapt_to_size();
             continue;
+        }
+        if (child_ended) {
+            child_ended = 0;
+            return;
         }
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
         int ready = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1);

@@ -38,7 +38,7 @@ const char* const TITLE = "Fixture title";
 // 60 numbered lines, so the last page starts at line 37. Line 3 holds CP437
 // glyphs, line 4 a CODE_ATTR to yellow on red and back, line 5 a blinking
 // attribute, line 6 the glyphs of control bytes (arrows), a TAB and a form
-// feed.
+// feed, line 7 a carriage return.
 std::string fixture_body()
 {
     std::string body;
@@ -50,18 +50,21 @@ std::string fixture_body()
         if (k == 4) body += " \x01\x4E" "red\x02\xFF back";
         if (k == 5) body += " \x01\x9A" "blink";
         if (k == 6) body += " \x1B\x19\tpage\x0C";
+        if (k == 7) body += " over\rprint";
         body += "\n";
     }
     return body;
 }
 
 // What lp gets: the body in UTF-8 without its code pairs, each LF followed
-// by CR, glyphs as the screen shows them, a TAB as its 8 blanks.
+// by CR, glyphs as the screen shows them (also a CR within a line), a TAB
+// as its 8 blanks.
 std::string printed_body(const std::string& body)
 {
     const std::map<char, std::string> glyphs = {
         {'\x85', "\u00E0"}, {'\xFE', "\u25A0"}, {'\xC9', "\u2554"}, {'\x1B', "\u2190"},
-        {'\x19', "\u2193"}, {'\t', "        "},   {'\n', "\n\r"},
+        {'\x19', "\u2193"}, {'\t', "        "},   {'\n', "\n\r"},   {'\r', "\u266A"},
+        {'\xCD', "\u2550"},
     };
     std::string out;
     for (size_t i = 0; i < body.size(); ++i) {
@@ -90,10 +93,15 @@ const int USER_CURSOR_X = 2, USER_CURSOR_Y = 2;
 // The pane's title once the program has ended.
 const char* const ENDED_TITLE = "selfdoc-test-ended";
 
+// The stand-ins for lp: one that records what it is given in "printed",
+// one that first notes its start in "started" and reads nothing until the
+// test makes "release", one that fails at once.
+enum class Lp { none, recording, held_until_released, failing };
+
 struct RunOptions {
     int width = 80;
     int height = 25;
-    bool stand_in_lp = false;  // an lp on PATH that records what it is given
+    Lp lp = Lp::none;          // an lp on PATH
     std::string redirection;   // added to the program's command line
     std::string term = "tmux-256color";
 };
@@ -106,9 +114,15 @@ public:
     ViewerRun(const std::string& program, const std::vector<std::string>& args, RunOptions options = {})
     {
         fs::create_directory(dir_ / "bin");
-        if (options.stand_in_lp) {
+        if (options.lp != Lp::none) {
             std::ofstream lp(dir_ / "bin" / "lp");
-            lp << "#!/bin/sh\nexec /bin/cat >> " << shell_quote((dir_ / "printed").string()) << "\n";
+            std::string record = "exec /bin/cat >> " + shell_quote((dir_ / "printed").string()) + "\n";
+            lp << "#!/bin/sh\n";
+            if (options.lp == Lp::failing) lp << "exit 1\n";
+            if (options.lp == Lp::held_until_released)
+                lp << ": > " << shell_quote((dir_ / "started").string()) << "\nwhile [ ! -e "
+                   << shell_quote((dir_ / "release").string()) << " ]; do /bin/sleep 0.02; done\n";
+            lp << record;
             lp.close();
             fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
         }
@@ -776,10 +790,19 @@ TEST_F(TerminalViewer, PageKeysSendEachRowOnceWithAShortMoveBetween)
 
 // ---- printing --------------------------------------------------------------------
 
+// The viewer's children: a print job's writer while it runs or until the
+// viewer has collected it.
+bool has_children(int pid)
+{
+    return !read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children").empty();
+}
+
+bool bell_rang(Pane& pane) { return pane.tmux("display -p -t t '#{window_bell_flag}'") == "1\n"; }
+
 TEST_F(TerminalViewer, PrintSendsTheBodyToLp)
 {
     RunOptions with_lp;
-    with_lp.stand_in_lp = true;
+    with_lp.lp = Lp::recording;
     auto run = start(with_lp);
     run->pane->keys({"P"});
     std::string expected = printed_body(fixture_body());
@@ -788,29 +811,76 @@ TEST_F(TerminalViewer, PrintSendsTheBodyToLp)
     EXPECT_EQ(printed, expected);
     EXPECT_NE(printed.find("Line 03 glyphs \u00E0\u25A0\u2554\n\r"), std::string::npos);
     EXPECT_NE(printed.find("Line 06 \u2190\u2193        page\f\n\r"), std::string::npos);
+    EXPECT_NE(printed.find("Line 07 over\u266Aprint\n\r"), std::string::npos);
     for (char c : printed) {
         bool control = (unsigned char)c < 0x20;
         EXPECT_TRUE(!control || c == '\n' || c == '\r' || c == '\f') << "control byte " << (int)c << " sent to lp";
     }
     EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
     EXPECT_EQ(run->row(0).substr(0, 7), line_label(0)) << "nothing of lp on the screen";
+    // Once the viewer has collected the job's writer, a bell would have
+    // gone before the help that follows.
+    int viewer = run->viewer_pid();
+    EXPECT_TRUE(run->pane->wait_until([&] { return !has_children(viewer); }));
+    run->pane->keys({"H"});
+    ASSERT_TRUE(run->wait_for_row(24, "Help line #1"));
+    EXPECT_FALSE(bell_rang(*run->pane)) << "lp took the job: no bell";
+    run->pane->keys({"Escape"});
+    ASSERT_TRUE(run->wait_for_row(24, TITLE));
     run->pane->keys({"q"});
     EXPECT_EQ(run->status(), 0);
 }
 
-TEST_F(TerminalViewer, PrintWithoutLpIsDroppedQuietly)
+// No lp, or an lp that fails at once: the bell, as the DOS program sounds
+// when no printer is ready; the page goes on answering keys.
+TEST_F(TerminalViewer, PrintWithoutAWorkingLpRingsTheBell)
 {
-    auto run = start();
-    run->pane->keys({"p"});
-    // Keys typed while printing are dropped, so End is sent until the
-    // viewer answers it (End twice goes to the same page).
-    EXPECT_TRUE(run->pane->wait_until([&] {
+    for (Lp lp : {Lp::none, Lp::failing}) {
+        const char* what = lp == Lp::none ? "no lp" : "a failing lp";
+        RunOptions options;
+        options.lp = lp;
+        auto run = start(options);
+        run->pane->keys({"p"});
+        EXPECT_TRUE(run->pane->wait_until([&] { return bell_rang(*run->pane); })) << what;
         run->pane->keys({"End"});
-        return run->row(0).rfind(line_label(37), 0) == 0;
-    })) << run->row(0);
-    EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
-    run->pane->keys({"q"});
-    EXPECT_EQ(run->status(), 0);
+        EXPECT_TRUE(run->wait_for_row(0, line_label(37))) << what << ": " << run->row(0);
+        EXPECT_EQ(run->row(24).substr(0, 13), TITLE) << what;
+        run->pane->keys({"q"});
+        EXPECT_EQ(run->status(), 0) << what;
+    }
+}
+
+// A job larger than a pipe holds, given to an lp that reads nothing until
+// the test releases it: the page answers a key meanwhile, and lp then gets
+// the whole job.
+TEST_F(TerminalViewer, PrintingLeavesThePageAnsweringKeys)
+{
+    std::string body;
+    for (int k = 0; k < 400; ++k) {
+        char label[24];
+        std::snprintf(label, sizeof label, "Row %03d ", k);
+        body += label + std::string(60, '\xCD') + "\n";
+    }
+    std::string expected = printed_body(body);
+    ASSERT_GT(expected.size(), 65536u) << "the job must not fit in the pipe";
+    FixtureImage large(selfdoc::build_image(TEXT_ATTR, STATUS_ATTR, HIGHLIGHT_ATTR, TITLE, body));
+    RunOptions options;
+    options.lp = Lp::held_until_released;
+    ViewerRun run(FIXTURE_VIEWER, {large.path()}, options);
+    ASSERT_TRUE(run.wait_for_row(24, TITLE)) << run.row(24);
+    run.pane->keys({"P"});
+    // Keys typed while the viewer prints are dropped, as on DOS: Down goes
+    // once lp has started and the viewer waits for a key again.
+    int viewer = run.viewer_pid();
+    ASSERT_TRUE(run.pane->wait_until([&] { return fs::exists(run.path("started")) && term_test::waits_for_key(viewer); }));
+    run.pane->keys({"Down"});
+    EXPECT_TRUE(run.wait_for_row(0, "Row 001")) << "the page did not answer while lp held the job: " << run.row(0);
+    EXPECT_FALSE(fs::exists(run.path("printed"))) << "lp has read nothing yet";
+    std::ofstream(run.path("release")).close();
+    EXPECT_TRUE(run.pane->wait_until([&] { return read_file(run.path("printed")).size() >= expected.size(); }));
+    EXPECT_EQ(read_file(run.path("printed")), expected);
+    run.pane->keys({"q"});
+    EXPECT_EQ(run.status(), 0);
 }
 
 // ---- the terminal around the viewer --------------------------------------------
