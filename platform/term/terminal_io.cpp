@@ -82,6 +82,19 @@ std::string without_padding(const char* sequence)
     return out;
 }
 
+// xterm's alternate scroll mode: on the alternate screen the mouse wheel
+// sends Up and Down, as many terminals do of their own. Terminals without
+// it ignore the private mode.
+const char ALTERNATE_SCROLL_ON[] = "\x1b[?1007h";
+const char ALTERNATE_SCROLL_OFF[] = "\x1b[?1007l";
+
+void set_alternate_scroll(bool on)
+{
+    if (!has_alternate_screen) return;
+    std::fputs(on ? ALTERNATE_SCROLL_ON : ALTERNATE_SCROLL_OFF, stdout);
+    std::fflush(stdout);
+}
+
 // ---- failures before the screen is taken --------------------------------
 
 [[noreturn]] void refuse(int status, const char* format, ...)
@@ -279,6 +292,7 @@ void take_over_leaving_gnu_screen()
 void give_screen_back()
 {
     endwin();
+    set_alternate_scroll(false);
     if (!has_alternate_screen) std::fputs(clear_sequence.c_str(), stdout);
     else if (!leave_alternate_screen.empty()) std::fputs(leave_alternate_screen.c_str(), stdout);
     else std::fputs(user_cursor_restore.c_str(), stdout);
@@ -321,6 +335,7 @@ void suspend()
     sigaction(SIGTSTP, &ours, nullptr);
     std::fputs(user_cursor_save.c_str(), stdout);
     std::fflush(stdout);
+    set_alternate_scroll(true);
     shown_visibility = -1;
     clearok(curscr, TRUE);
     resized = 1;  // the size may have changed meanwhile
@@ -398,6 +413,7 @@ void terminal_start()
         refuse(EXIT_NOT_A_TERMINAL, "cannot start the terminal screen");
     started = true;
     take_over_leaving_gnu_screen();
+    set_alternate_scroll(true);
     // Raw input so that Ctrl+Q and Ctrl+S reach the search field instead of
     // the terminal's flow control, but Ctrl+C still interrupts. A line feed
     // goes out as it is (curses sets that too): it moves the cursor down.

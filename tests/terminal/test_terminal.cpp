@@ -102,6 +102,7 @@ struct RunOptions {
     int width = 80;
     int height = 25;
     Lp lp = Lp::none;          // an lp on PATH
+    bool recorded = false;     // all the program writes is kept in "output"
     std::string redirection;   // added to the program's command line
     std::string term = "tmux-256color";
 };
@@ -135,13 +136,19 @@ public:
         // program has just given back. The program gets the pane as stderr
         // in its own process (an inner sh that execs it).
         std::ofstream script(dir_ / "run.sh");
-        script << USER_SCREEN_SCRIPT << "exec 3>&2 2>/dev/null\n"
+        // A recorded program starts once tmux records the pane's output.
+        script << USER_SCREEN_SCRIPT << (options.recorded ? "stty -echo; read go; stty echo\n" : "")
+               << "exec 3>&2 2>/dev/null\n"
                << "sh -c " << shell_quote("exec 2>&3 3>&-; exec " + command) << "\n"
                << "echo $? > " << shell_quote((dir_ / "status").string()) << "\n"
                << "printf '\\033]2;%s\\033\\\\' " << ENDED_TITLE << "\n"
                << "exec sleep 3600\n";
         script.close();
         pane = std::make_unique<Pane>((dir_ / "run.sh").string(), options.width, options.height);
+        if (options.recorded) {
+            pane->tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(path("output").string())));
+            pane->keys({"Enter"});
+        }
     }
 
     fs::path path(const std::string& name) const { return dir_ / name; }
@@ -334,6 +341,30 @@ TEST_F(TerminalViewer, LinuxConsoleShowsBrightColoursAsBold)
         EXPECT_EQ(cell.bold, e.bold) << e.what;
     }
     EXPECT_TRUE(run->cell(5, 8).blink);
+}
+
+// xterm's alternate scroll mode, in which the mouse wheel sends Up and Down
+// on the alternate screen, is on while the page is shown and off after it.
+TEST_F(TerminalViewer, AlternateScrollModeIsOnOnlyWhileThePageIsShown)
+{
+    RunOptions options;
+    options.recorded = true;
+    auto run = start(options);
+    run->pane->keys({"q"});
+    EXPECT_EQ(run->status(), 0);
+    // The script's title after the program's end closes the recording.
+    std::string sent;
+    ASSERT_TRUE(run->pane->wait_until([&] {
+        sent = read_file(run->path("output"));
+        return sent.find(ENDED_TITLE) != std::string::npos;
+    }));
+    const std::string on = "\x1b[?1007h", off = "\x1b[?1007l", page = TITLE;
+    ASSERT_NE(sent.find(page), std::string::npos);
+    EXPECT_LT(sent.find(on), sent.find(page)) << "on before the first page";
+    EXPECT_EQ(sent.find(on), sent.rfind(on)) << "on once";
+    EXPECT_NE(sent.rfind(off), std::string::npos) << "off on leaving";
+    EXPECT_GT(sent.rfind(off), sent.rfind(page)) << "off after the last page";
+    EXPECT_GT(sent.rfind(off), sent.rfind("\x1b[?1049l")) << "off once the user's screen is back";
 }
 
 // Where the terminal has no alternate screen, the user's screen cannot come
