@@ -15,7 +15,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "charset/cp437.h"
@@ -43,6 +45,7 @@ bool shown_valid;
 uint8_t page_attribute = 0x07;                // the colours of most of the screen
 short page_pair = -1;                         // the colour pair that pair 0 stands for
 bool erases_in_colour;                        // the terminal has back colour erase
+wchar_t glyph_of[256];                        // what is written for each CP437 byte
 
 volatile sig_atomic_t quit_signal;
 volatile sig_atomic_t resized;
@@ -156,11 +159,30 @@ void check_terminal()
         refuse(EXIT_TERMINAL_TOO_SMALL, "the terminal is %dx%d; 80x25 are needed", size.ws_col, size.ws_row);
 }
 
-// The glyphs are Unicode; a locale without UTF-8 falls back to C.UTF-8.
-void use_utf8()
+// Whether the locale's character set writes c, in bytes none of which is
+// 0x80-0x9F: an 8-bit terminal takes those as controls (0x9B as CSI, 0x9D
+// as OSC), so that a document could make it erase or answer.
+bool writable_in_locale(wchar_t c)
+{
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    size_t n = std::wcrtomb(bytes, c, &state);
+    if (n == (size_t)-1) return false;
+    for (size_t i = 0; i < n; ++i)
+        if ((unsigned char)bytes[i] >= 0x80 && (unsigned char)bytes[i] <= 0x9F) return false;
+    return true;
+}
+
+// The glyphs follow the locale: each in Unicode where it is UTF-8; elsewhere
+// each that its character set has, and an ASCII stand-in for the rest.
+void choose_glyphs()
 {
     std::setlocale(LC_ALL, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    for (int b = 0; b < 256; ++b) {
+        wchar_t glyph = (wchar_t)CP437_TO_UNICODE[b];
+        glyph_of[b] = utf8 || writable_in_locale(glyph) ? glyph : (wchar_t)CP437_STAND_IN[b];
+    }
 }
 
 // ---- drawing -------------------------------------------------------------
@@ -405,7 +427,7 @@ void terminal_start()
 {
     if (started) return;
     check_terminal();
-    use_utf8();
+    choose_glyphs();
     set_escdelay(ESCAPE_DELAY_MS);
     std::fputs(user_cursor_save.c_str(), stdout);
     std::fflush(stdout);
@@ -453,7 +475,7 @@ void terminal_present()
         const uint8_t* cells = pc_screen.cells + 2 * r * SCREEN_COLS;
         if (shown_valid && std::memcmp(cells, shown_cells + 2 * r * SCREEN_COLS, 2 * SCREEN_COLS) == 0) continue;
         for (int c = 0; c < SCREEN_COLS; ++c) {
-            wchar_t glyph[2] = {(wchar_t)CP437_TO_UNICODE[cells[2 * c]], 0};
+            wchar_t glyph[2] = {glyph_of[cells[2 * c]], 0};
             uint8_t attr = cells[2 * c + 1];
             setcchar(&row[c], glyph, attrs_of[attr], pair_of[attr] == page_pair ? 0 : pair_of[attr], nullptr);
         }

@@ -103,6 +103,7 @@ struct RunOptions {
     int height = 25;
     Lp lp = Lp::none;          // an lp on PATH
     bool recorded = false;     // all the program writes is kept in "output"
+    std::string environment;   // assignments after TERM and the UTF-8 locale
     std::string redirection;   // added to the program's command line
     std::string term = "tmux-256color";
 };
@@ -128,7 +129,8 @@ public:
             fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
         }
         std::string command = "/usr/bin/env PATH=" + shell_quote((dir_ / "bin").string()) +
-                              " TERM=" + shell_quote(options.term) + " LANG=C.UTF-8 LC_ALL= " + shell_quote(program);
+                              " TERM=" + shell_quote(options.term) + " LANG=C.UTF-8 LC_ALL= " + options.environment + " " +
+                              shell_quote(program);
         for (const std::string& a : args) command += " " + shell_quote(a);
         command += " " + options.redirection;
         // The script's shell waits with its stderr sent to /dev/null: its
@@ -365,6 +367,54 @@ TEST_F(TerminalViewer, AlternateScrollModeIsOnOnlyWhileThePageIsShown)
     EXPECT_NE(sent.rfind(off), std::string::npos) << "off on leaving";
     EXPECT_GT(sent.rfind(off), sent.rfind(page)) << "off after the last page";
     EXPECT_GT(sent.rfind(off), sent.rfind("\x1b[?1049l")) << "off once the user's screen is back";
+}
+
+// The glyphs follow the locale: Unicode where it is UTF-8; in ISO-8859-1
+// (made with localedef) the characters it has, as its bytes (a grave 0xE0),
+// and stand-ins for the rest (a square #, a box corner +, arrows < v); in
+// the C locale ASCII alone. Never a byte 0x80-0x9F, which an 8-bit terminal
+// takes as a control.
+TEST_F(TerminalViewer, GlyphsFollowTheLocale)
+{
+    ScratchDir locales("selfdoc-locales");
+    int status = 1;
+    std::string made = run_command("localedef -i en_US -f ISO-8859-1 " +
+                                       shell_quote((locales / "en_US.ISO-8859-1").string()) + " 2>&1",
+                                   &status);
+    ASSERT_EQ(status, 0) << "localedef: " << made;
+    struct Case {
+        std::string environment;
+        std::string line_3, line_6;  // as written, in the locale's bytes
+        unsigned char lowest_refused, highest_refused;  // no byte in this range is written (0, 0: any)
+    };
+    const Case cases[] = {
+        {"LANG=C.UTF-8", "Line 03 glyphs \u00E0\u25A0\u2554", "Line 06 \u2190\u2193", 0, 0},
+        {"LOCPATH=" + shell_quote(locales.path().string()) + " LANG=en_US.ISO-8859-1",
+         "Line 03 glyphs \xE0#+", "Line 06 <v", 0x80, 0x9F},
+        {"LANG=C", "Line 03 glyphs a#+", "Line 06 <v", 0x80, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        RunOptions options;
+        options.recorded = true;
+        options.environment = c.environment;
+        auto run = start(options);
+        run->pane->keys({"q"});
+        EXPECT_EQ(run->status(), 0);
+        std::string sent;
+        ASSERT_TRUE(run->pane->wait_until([&] {
+            sent = read_file(run->path("output"));
+            return sent.find(ENDED_TITLE) != std::string::npos;
+        }));
+        EXPECT_NE(sent.find(c.line_3), std::string::npos);
+        EXPECT_NE(sent.find(c.line_6), std::string::npos);
+        size_t refused = 0;
+        for (char ch : sent)
+            if ((unsigned char)ch >= c.lowest_refused && (unsigned char)ch <= c.highest_refused) ++refused;
+        if (c.lowest_refused > 0) {
+            EXPECT_EQ(refused, 0u) << "bytes " << (int)c.lowest_refused << "-" << (int)c.highest_refused;
+        }
+    }
 }
 
 // Where the terminal has no alternate screen, the user's screen cannot come
