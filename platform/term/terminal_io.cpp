@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <string>

@@ -75,6 +75,13 @@ std::string proc_link(int pid, const std::string& name)
 
 bool waits_for_key(int pid)
 {
+    // A task that was preempted in a call that does not wait (a poll for
+    // pending input while it draws) shows that call too, but is not
+    // asleep: its state in /proc/PID/stat, after its name, is R, not S.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string status((std::istreambuf_iterator<char>(stat)), {});
+    size_t after_name = status.rfind(") ");
+    if (after_name == std::string::npos || status.compare(after_name + 2, 1, "S") != 0) return false;
     // "running" instead of a number when the task is not asleep in a call.
     std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
     long call = -1;
