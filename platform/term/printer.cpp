@@ -55,10 +55,14 @@ pid_t start_lp(int input)
 
 // The writer: in a process group of its own, so that neither the keyboard's
 // signals nor the viewer's end stop the job, it writes the job to lp at
-// lp's pace and ends with what became of it.
+// lp's pace and ends with what became of it. It lets go of the terminal,
+// which would otherwise stay open until the job is done.
 [[noreturn]] void write_job()
 {
     setpgid(0, 0);
+    int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2 && null >= 0; ++fd) dup2(null, fd);
+    if (null > 2) close(null);
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCHLD}) std::signal(s, SIG_DFL);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) _exit(JOB_REFUSED);
