@@ -1,11 +1,13 @@
 // Bytes the terminal viewer sends per key, next to `less` showing the same
 // text in the same tmux pane (80x25, TERM=screen-256color): start-up, then
 // Down, Up, PgDn, PgUp, End and Home in turn. Also each program's CPU time
-// while it waits for a key. Printed as the table in README.md.
+// while it waits for a key. Printed as the table in README.md. Then the
+// time from start to the first full page of the viewer and of `less`,
+// which differs from run to run and so goes to stderr, not to the table.
 #include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +30,7 @@
 
 namespace fs = std::filesystem;
 using term_test::Pane;
+using term_test::proc_link;
 using term_test::ScratchDir;
 using term_test::shell_quote;
 
@@ -93,11 +96,6 @@ std::string body_text(const std::vector<uint8_t>& image)
     return text;
 }
 
-std::string proc_link(int pid, const std::string& name)
-{
-    std::error_code missing;
-    return fs::read_symlink("/proc/" + std::to_string(pid) + "/" + name, missing).string();
-}
 
 // Characters the process has taken in with read calls so far.
 long chars_read(int pid)
@@ -109,21 +107,8 @@ long chars_read(int pid)
     return count;
 }
 
-// Calls a program makes to wait for a key: a read of its terminal, or a
-// poll or select.
-const long WAITING_CALLS[] = {
-#ifdef SYS_poll
-    SYS_poll,
-#endif
-#ifdef SYS_select
-    SYS_select,
-#endif
-    SYS_ppoll, SYS_pselect6,
-};
-
 // The terminal of the program in a pane, opened as its own standard
-// input is, to see whether it waits for a key and to write behind what it
-// wrote.
+// input is, to write behind what it wrote.
 class Terminal {
 public:
     explicit Terminal(int pid) : pid_(pid), path_(proc_link(pid, "fd/0"))
@@ -135,20 +120,7 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // True while the program is asleep in a call that waits for a key
-    // and has taken in all the input there was. A task that runs or was
-    // only preempted shows "running" in /proc/PID/syscall, not a number.
-    bool waits_for_key() const
-    {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
-        long call = -1;
-        std::string first_argument;
-        if (!(in >> call >> first_argument)) return false;
-        bool waits = std::find(std::begin(WAITING_CALLS), std::end(WAITING_CALLS), call) != std::end(WAITING_CALLS) ||
-                     (call == SYS_read && proc_link(pid_, "fd/" + std::to_string(std::stol(first_argument, nullptr, 16))) == path_);
-        int unread = -1;
-        return waits && ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0;
-    }
+    bool waits_for_key() const { return term_test::waits_for_key(pid_); }
 
     int pid() const { return pid_; }
 
@@ -265,6 +237,63 @@ void print_table(const std::vector<const Run*>& columns)
     }
 }
 
+// Nanoseconds on the clock that `date +%s%N` reads.
+long long clock_now_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The median time in milliseconds from the start of `command` to the
+// moment it waits for a key with its first page written, over `rounds`
+// starts in one pane. The pane's shell notes the time, then runs the
+// command; the bench looks at the command many times a millisecond, quits
+// it with q and waits for the shell to run the next round.
+double start_up_ms(const std::string& command, int rounds)
+{
+    static int counter = 0;
+    fs::path script = scratch / ("start" + std::to_string(counter) + ".sh");
+    fs::path started = scratch / ("started" + std::to_string(counter++));
+    write_file(script, "stty -echo\nwhile read go; do date +%s%N > " + shell_quote(started.string()) +
+                           "; env TERM=screen-256color LANG=C.UTF-8 LC_ALL= LESS= LESSOPEN= LESSCLOSE= "
+                           "LESSHISTFILE=- " + command + "; done\n");
+    Pane pane(script.string(), 80, 25);
+    int shell = pane.shell_pid();
+    std::string children = "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
+    auto child = [&] {
+        std::ifstream in(children);
+        int pid = -1;
+        return in >> pid ? pid : -1;
+    };
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        fs::remove(started);
+        if (!pane.wait_until([&] { return child() < 0; })) throw std::runtime_error("the last round never ended");
+        pane.keys({"Enter"});
+        // The time is written, then the command starts as the shell's child.
+        std::string noted;
+        if (!pane.wait_until([&] {
+                std::ifstream in(started);
+                noted.assign(std::istreambuf_iterator<char>(in), {});
+                return !noted.empty() && noted.back() == '\n';
+            }))
+            throw std::runtime_error("the start time was never noted");
+        long long waiting_at = 0;
+        auto deadline = std::chrono::steady_clock::now() + Pane::WAIT_DEADLINE;
+        while (waiting_at == 0 && std::chrono::steady_clock::now() < deadline) {
+            int pid = child();  // date, then env, which becomes the command
+            if (pid > 0 && term_test::waits_for_key(pid)) waiting_at = clock_now_ns();
+            else std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (waiting_at == 0) throw std::runtime_error("the command never came to wait for a key: " + command);
+        times.push_back((double)(waiting_at - std::stoll(noted)) / 1e6);
+        pane.keys({"q"});
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // The document's lines as the viewer shows them, with their colours as SGR
 // sequences (tmux's capture of each row), for less -R: the viewer moves down
 // a line at a time and the top row is taken, then the rows of the last page.
@@ -327,6 +356,18 @@ bool bench(char** argv)
     }
     auto less = [&](const Run& run) { return have_less ? &run : nullptr; };
     print_table({&prose_port, less(prose_less), &intro_port, less(intro_less), less(intro_coloured)});
+    std::fflush(stdout);
+    const int rounds = 15;
+    double viewer_ms = start_up_ms(intro_viewer, rounds);
+    if (have_less) {
+        double less_ms = start_up_ms("less " + shell_quote((scratch / "intro.txt").string()), rounds);
+        std::fprintf(stderr, "term_bench: start to the first full page, median of %d: intro_viewer %.1f ms, "
+                             "less %.1f ms on its text: %.2f times less's\n",
+                     rounds, viewer_ms, less_ms, viewer_ms / less_ms);
+    } else {
+        std::fprintf(stderr, "term_bench: start to the first full page, median of %d: intro_viewer %.1f ms\n",
+                     rounds, viewer_ms);
+    }
     return true;
 }
 

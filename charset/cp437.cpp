@@ -41,6 +41,16 @@ const char32_t CP437_TO_UNICODE[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+const char CP437_STAND_IN[257] =
+    " oo****..oo????*><|!PS_|^v><L-^v"  // 0x00-0x1F
+    " !\"#$%&'()*+,-./0123456789:;<=>?"  // 0x20-0x3F
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"  // 0x40-0x5F
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"  // 0x60-0x7F
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"  // 0x80-0x9F
+    "aiounNao?--?\?!<>###|++++++|+++++"  // 0xA0-0xBF
+    "++++-++++++++-+++++++++++++#####"  // 0xC0-0xDF
+    "aBGpSsutFOOd8fen=+><||/~o..vn2# ";  // 0xE0-0xFF
+
 namespace {
 
 struct Alias {

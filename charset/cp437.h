@@ -4,11 +4,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The glyph each byte shows on a PC text screen. 0x00 is shown as a blank
 // (U+0020); 0x01-0x1F and 0x7F are the PC's graphic glyphs, not controls.
 extern const char32_t CP437_TO_UNICODE[256];
+
+// A printable ASCII character that stands in for each byte's glyph where a
+// character set lacks it: the character itself for 0x20-0x7E, + - | for the
+// box drawing, # for the shades and blocks, the bare letter for an accented
+// one, a look-alike or ? for the rest.
+extern const char CP437_STAND_IN[257];
 
 // The byte whose glyph is c, or -1 when code page 437 has none. Controls
 // (U+0000-U+001F, U+007F) give -1: a byte below 0x20 is written with its

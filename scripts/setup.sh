@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make binutils pkg-config libgtest-dev libunicorn-dev libncurses-dev ncurses-bin tmux less
+packages=(g++ cmake make binutils pkg-config libgtest-dev libunicorn-dev libncurses-dev tmux screen less
           libansilove-dev libpng-dev chromium fonts-dejavu-core dpkg-dev man-db clang
           dosbox xvfb xdotool x11-apps libvterm-dev lintian)
 missing=()

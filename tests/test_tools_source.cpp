@@ -84,6 +84,30 @@ TEST(Cp437, CharactersWithoutAByteAndLookAlikes)
     for (const Case& c : cases) EXPECT_EQ(unicode_to_cp437(c.c), c.byte) << "U+" << std::hex << unsigned(c.c);
 }
 
+// Stand-ins are printable ASCII, so that a terminal in any character set
+// shows them; ASCII stands for itself.
+TEST(Cp437, StandInsArePrintableAscii)
+{
+    for (int b = 0; b < 256; ++b) {
+        char s = CP437_STAND_IN[b];
+        EXPECT_TRUE(s >= 0x20 && s <= 0x7E) << "byte " << b;
+        if (b >= 0x20 && b <= 0x7E) {
+            EXPECT_EQ(s, (char)b) << "byte " << b;
+        }
+    }
+    struct Case {
+        int byte;
+        char stand_in;
+    };
+    const Case cases[] = {
+        {0xC9, '+'}, {0xCD, '-'}, {0xBA, '|'}, {0xB3, '|'}, {0xC4, '-'}, {0xC5, '+'},  // boxes
+        {0xB0, '#'}, {0xB2, '#'}, {0xDB, '#'}, {0xDF, '#'}, {0xFE, '#'},              // shades and blocks
+        {0x85, 'a'}, {0x80, 'C'}, {0x9A, 'U'}, {0xA5, 'N'},                           // accented letters
+        {0x00, ' '}, {0xFF, ' '}, {0x7F, '^'}, {0x1B, '<'}, {0x19, 'v'}, {0x0D, '?'},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CP437_STAND_IN[c.byte], c.stand_in) << "byte " << c.byte;
+}
+
 TEST(Utf8, DecodeAndAppend)
 {
     struct Case {

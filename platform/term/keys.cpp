@@ -67,6 +67,25 @@ uint8_t scan_code_of(char c)
     return 0;
 }
 
+// What terminals commonly send for these keys, whatever their terminal
+// description declares: tmux sends Home as ESC [ 1 ~ and Shift+Up as
+// ESC [ 1 ; 2 A under any TERM, rxvt its own Home and Shift+Up, and a
+// terminal with cursor keys in the other mode than curses asked for sends
+// the other form. Each is given the curses code whose key it is.
+struct CommonSequence {
+    const char* sequence;
+    int curses_key;
+};
+
+const CommonSequence COMMON_SEQUENCES[] = {
+    {"\x1b[1~", KEY_HOME},  {"\x1b[7~", KEY_HOME},  {"\x1b[H", KEY_HOME},    {"\x1bOH", KEY_HOME},
+    {"\x1b[4~", KEY_END},   {"\x1b[8~", KEY_END},   {"\x1b[F", KEY_END},     {"\x1bOF", KEY_END},
+    {"\x1b[5~", KEY_PPAGE}, {"\x1b[6~", KEY_NPAGE}, {"\x1b[2~", KEY_IC},     {"\x1b[3~", KEY_DC},
+    {"\x1b[A", KEY_UP},     {"\x1b[B", KEY_DOWN},   {"\x1b[C", KEY_RIGHT},   {"\x1b[D", KEY_LEFT},
+    {"\x1bOA", KEY_UP},     {"\x1bOB", KEY_DOWN},   {"\x1bOC", KEY_RIGHT},   {"\x1bOD", KEY_LEFT},
+    {"\x1b[1;2A", KEY_SR},  {"\x1b[1;2B", KEY_SF},  {"\x1b[a", KEY_SR},      {"\x1b[b", KEY_SF},
+};
+
 int key_code_of_capability(const char* name)
 {
     const char* sequence = tigetstr(name);
@@ -117,8 +136,12 @@ PcKey pc_key_from_alt(char32_t ch)
     return {(uint16_t)(scan_code_of((char)ch) << 8), false};
 }
 
-void learn_shifted_arrows()
+void learn_terminal_keys()
 {
+    // A sequence the description declares keeps its meaning; key_defined is
+    // 0 for a sequence curses does not know, -1 for one that would clash.
+    for (const CommonSequence& c : COMMON_SEQUENCES)
+        if (key_defined(c.sequence) == 0) define_key(c.sequence, c.curses_key);
     shift_up_key = key_code_of_capability("kUP");
     shift_down_key = key_code_of_capability("kDN");
 }

@@ -26,6 +26,9 @@ PcKey pc_key_from_character(char32_t ch);
 // KEY_CODE_ALT_S); any other character is dropped.
 PcKey pc_key_from_alt(char32_t ch);
 
-// Learns the codes curses gives the xterm-style Shift+Up and Shift+Down
-// keys of the current terminal; call once curses has started.
-void learn_shifted_arrows();
+// Teaches curses the sequences terminals commonly send for Home, End, the
+// page keys, Insert, Delete, the arrows and Shift+Up/Down beside those the
+// terminal's description declares, and learns the codes curses gives the
+// xterm-style Shift+Up and Shift+Down keys it declares; call once curses
+// has started, with the keypad on.
+void learn_terminal_keys();

@@ -7,6 +7,10 @@
 // which lp receives as UTF-8.
 void spool_byte(uint8_t byte);
 
-// Hands the current job, if any, to lp. When lp is missing, fails or stops
-// reading, the job is dropped without a word, like a printer off line.
+// Hands the current job, if any, to a child process that writes it to lp
+// at lp's pace, and returns at once.
 void spool_finish();
+
+// Collects the children whose job has ended; true when one of them found
+// no lp, or an lp that failed, as a printer that is not ready.
+bool spool_refused();

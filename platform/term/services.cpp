@@ -30,11 +30,14 @@ FarPtr break_vector;
 std::deque<PcKey> typed;
 uint8_t shift_state = SHIFT_INSERT;  // the terminal starts in insert mode
 
-// Waits until at least one key is typed.
+// Waits until at least one key is typed. A print job that found no lp, or
+// an lp that failed, rings the bell meanwhile, as the DOS program sounds
+// when no printer is ready.
 void wait_for_key()
 {
     while (typed.empty()) {
         terminal_wait_for_input();
+        if (spool_refused()) terminal_bell();
         terminal_take_keys(typed);
     }
 }
@@ -112,7 +115,7 @@ void Terminal::console_char(uint8_t ch)
 
 void Terminal::printer_char(uint8_t ch) { spool_byte(ch); }
 
-// The spooler takes every job; without lp it is dropped later, quietly.
+// The spooler takes every job at once; a child hands it to lp.
 PrinterStatus Terminal::printer_status() { return PRINTER_SELECTED | PRINTER_NOT_BUSY; }
 
 uint16_t Terminal::memory_alloc(uint16_t paragraphs)

@@ -5,28 +5,25 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cwchar>
 #include <string>
 
 #include "charset/cp437.h"
 #include "document/image_format.h"
 #include "platform/term/colours.h"
-#include "platform/term/spawn.h"
 #include "platform/term/terminal.h"
 
 namespace {
@@ -47,10 +44,12 @@ bool shown_valid;
 uint8_t page_attribute = 0x07;                // the colours of most of the screen
 short page_pair = -1;                         // the colour pair that pair 0 stands for
 bool erases_in_colour;                        // the terminal has back colour erase
+wchar_t glyph_of[256];                        // what is written for each CP437 byte
 
 volatile sig_atomic_t quit_signal;
 volatile sig_atomic_t resized;
 volatile sig_atomic_t suspend_asked;
+volatile sig_atomic_t child_ended;
 int wake_pipe[2] = {-1, -1};
 
 // The terminal's save and restore cursor sequences. Curses sends a carriage
@@ -61,8 +60,9 @@ std::string user_cursor_restore;
 
 std::string terminal_type;   // the terminal description curses uses
 bool has_alternate_screen;
-bool moves_down_by_line_feed;  // the terminal's cursor down (cud1) is a line feed
 std::string clear_sequence;  // clears the screen and puts the cursor top left
+std::string reset_attributes;
+std::string leave_alternate_screen;  // inside GNU screen, sent after curses has ended
 
 const char* capability(const char* name)
 {
@@ -92,6 +92,19 @@ bool big_enough(int width, int height) { return width >= SCREEN_COLS && height >
 // core can show; rows beyond that stay blank above the status row.
 uint8_t page_rows_of(int height) { return (uint8_t)std::min(height - 1, (int)MAX_PAGE_ROWS); }
 
+// xterm's alternate scroll mode: on the alternate screen the mouse wheel
+// sends Up and Down, as many terminals do of their own. Terminals without
+// it ignore the private mode.
+const char ALTERNATE_SCROLL_ON[] = "\x1b[?1007h";
+const char ALTERNATE_SCROLL_OFF[] = "\x1b[?1007l";
+
+void set_alternate_scroll(bool on)
+{
+    if (!has_alternate_screen) return;
+    std::fputs(on ? ALTERNATE_SCROLL_ON : ALTERNATE_SCROLL_OFF, stdout);
+    std::fflush(stdout);
+}
+
 // ---- failures before the screen is taken --------------------------------
 
 // A name in a message (the program's, TERM's value) goes through escaped().
@@ -112,9 +125,14 @@ uint8_t page_rows_of(int height) { return (uint8_t)std::min(height - 1, (int)MAX
            MIN_TERMINAL_ROWS);
 }
 
-// GNU screen, which sets the same terminal types as tmux but erases in
-// the default colours unless told otherwise, announces itself with STY.
-bool inside_tmux() { return std::getenv("TMUX") != nullptr && std::getenv("STY") == nullptr; }
+// GNU screen announces itself with STY. It sets the same terminal types as
+// tmux but erases in the default colours unless told otherwise. With its
+// alternate screen off (its default) it ignores the switch to it, so the
+// page is drawn over the user's screen; with it on, it puts the cursor back
+// itself on leaving but keeps no ESC 7 position across it.
+bool inside_gnu_screen() { return std::getenv("STY") != nullptr; }
+
+bool inside_tmux() { return std::getenv("TMUX") != nullptr && !inside_gnu_screen(); }
 
 void check_terminal()
 {
@@ -126,9 +144,9 @@ void check_terminal()
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
         refuse(EXIT_NOT_A_TERMINAL, "terminal type '%s' is unknown", escaped(type).c_str());
     bool can_move = capability("cup") != nullptr;
-    moves_down_by_line_feed = capability("cud1") && std::strcmp(capability("cud1"), "\n") == 0;
     has_alternate_screen = capability("smcup") != nullptr;
     if (capability("clear")) clear_sequence = without_padding(capability("clear"));
+    if (capability("sgr0")) reset_attributes = without_padding(capability("sgr0"));
     terminal_type = type;
     if (!tigetflag("bce") && inside_tmux()) {
         // tmux erases in the current background colour (back colour
@@ -154,82 +172,30 @@ void check_terminal()
         refuse_size(size.ws_col, size.ws_row);
 }
 
-// ---- the description curses works with -----------------------------------
-
-// Curses never moves the cursor down with a line feed, which is how most
-// terminals describe that move (cud1), since a terminal driver may turn it
-// into CR LF; it reaches the next row with a carriage return and a row
-// address instead (5-6 bytes where CR LF takes 2), about 90 bytes more on
-// each new page. In curses' own terminal modes the driver sends a line feed
-// as it is (ONLCR is off), so the viewer works with a copy of the terminal's
-// description whose cursor down is that line feed after a delay of 0 ms,
-// which curses takes and which sends the line feed alone. tic, the terminfo
-// compiler that comes with curses, builds it in a directory of its own for
-// as long as curses reads it. Without tic the description is used as it is.
-const char COPY_NAME[] = "selfdoc-lf";
-
-// A name that can stand in a terminfo source as it is.
-bool is_plain_name(const std::string& name)
+// Whether the locale's character set writes c, in bytes none of which is
+// 0x80-0x9F: an 8-bit terminal takes those as controls (0x9B as CSI, 0x9D
+// as OSC), so that a document could make it erase or answer.
+bool writable_in_locale(wchar_t c)
 {
-    for (char c : name)
-        if (!std::isalnum((unsigned char)c) && !std::strchr("._+-", c)) return false;
-    return !name.empty();
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    size_t n = std::wcrtomb(bytes, c, &state);
+    if (n == (size_t)-1) return false;
+    for (size_t i = 0; i < n; ++i)
+        if ((unsigned char)bytes[i] >= 0x80 && (unsigned char)bytes[i] <= 0x9F) return false;
+    return true;
 }
 
-bool run_quietly(char* const argv[])
-{
-    pid_t pid = spawn_quietly(argv[0], argv, -1);
-    if (pid < 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The copy's directory, or "" when it could not be built.
-std::string build_line_feed_copy()
-{
-    namespace fs = std::filesystem;
-    if (!moves_down_by_line_feed || !is_plain_name(terminal_type)) return "";
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/selfdoc-terminfo-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return "";
-    fs::path source = fs::path(pattern) / "source";
-    std::ofstream(source) << COPY_NAME << "|" << terminal_type << " moving down with line feeds,\n"
-                          << "\tcud1=$<0>\\n, use=" << terminal_type << ",\n";
-    std::string out = pattern, in = source.string();
-    char tic[] = "tic", x[] = "-x", o[] = "-o";
-    char* argv[] = {tic, x, o, out.data(), in.data(), nullptr};
-    if (run_quietly(argv)) return pattern;
-    std::error_code ignored;
-    fs::remove_all(pattern, ignored);
-    return "";
-}
-
-// Starts curses on the copy of the description in directory `copy` where
-// there is one, else on the description itself.
-SCREEN* start_curses(const std::string& copy)
-{
-    if (!copy.empty()) {
-        const char* was = std::getenv("TERMINFO");
-        std::string saved = was ? was : "";
-        setenv("TERMINFO", copy.c_str(), 1);
-        SCREEN* screen = newterm(COPY_NAME, stdout, stdin);
-        if (was) setenv("TERMINFO", saved.c_str(), 1);
-        else unsetenv("TERMINFO");
-        std::error_code ignored;
-        std::filesystem::remove_all(copy, ignored);
-        if (screen) return screen;
-    }
-    return newterm(terminal_type.c_str(), stdout, stdin);
-}
-
-// The glyphs are Unicode; a locale without UTF-8 falls back to C.UTF-8.
-void use_utf8()
+// The glyphs follow the locale: each in Unicode where it is UTF-8; elsewhere
+// each that its character set has, and an ASCII stand-in for the rest.
+void choose_glyphs()
 {
     std::setlocale(LC_ALL, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    for (int b = 0; b < 256; ++b) {
+        wchar_t glyph = (wchar_t)CP437_TO_UNICODE[b];
+        glyph_of[b] = utf8 || writable_in_locale(glyph) ? glyph : (wchar_t)CP437_STAND_IN[b];
+    }
 }
 
 // ---- drawing -------------------------------------------------------------
@@ -339,6 +305,27 @@ void adapt_to_size()
     terminal_present();
 }
 
+// Inside GNU screen the viewer leaves the alternate screen itself, once it
+// has blanked the page row by row: with the alternate screen off, that
+// leaves nothing of the document on the screen and the prompt top left
+// (screen has moved the user's lines into its scrollback when curses
+// cleared the screen); with it on, screen brings them and the cursor back.
+// Clearing the screen, or deleting its rows, would put the page into
+// screen's scrollback.
+void take_over_leaving_gnu_screen()
+{
+    if (!inside_gnu_screen() || !has_alternate_screen || !capability("el")) return;
+    std::string home = without_padding(capability("home") ? capability("home") : "\x1b[H");
+    std::string blank_rows = reset_attributes + home;
+    for (int r = 0; r < LINES; ++r) blank_rows += without_padding(capability("el")) + (r + 1 < LINES ? "\r\n" : "\r");
+    // Curses keeps the description's strings in its own copy, which
+    // tigetstr gives; emptied in place, curses's own sends nothing.
+    char* leave = tigetstr("rmcup");
+    if (leave == nullptr || leave == (char*)-1) return;
+    leave_alternate_screen = blank_rows + home + without_padding(leave);
+    leave[0] = 0;
+}
+
 // Leaves curses. With an alternate screen the terminal brings the user's
 // screen back, and the cursor goes back where it was. Without one (the
 // Linux console) the user's screen is gone: the document is cleared away
@@ -346,7 +333,10 @@ void adapt_to_size()
 void give_screen_back()
 {
     endwin();
-    std::fputs(has_alternate_screen ? user_cursor_restore.c_str() : clear_sequence.c_str(), stdout);
+    set_alternate_scroll(false);
+    if (!has_alternate_screen) std::fputs(clear_sequence.c_str(), stdout);
+    else if (!leave_alternate_screen.empty()) std::fputs(leave_alternate_screen.c_str(), stdout);
+    else std::fputs(user_cursor_restore.c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -356,6 +346,7 @@ void on_signal(int signal_number)
 {
     int saved_errno = errno;
     if (signal_number == SIGWINCH) resized = 1;
+    else if (signal_number == SIGCHLD) child_ended = 1;
     else if (signal_number == SIGTSTP) suspend_asked = 1;
     else quit_signal = signal_number;
     char byte = 0;
@@ -385,6 +376,7 @@ void suspend()
     sigaction(SIGTSTP, &ours, nullptr);
     std::fputs(user_cursor_save.c_str(), stdout);
     std::fflush(stdout);
+    set_alternate_scroll(true);
     shown_visibility = -1;
     clearok(curscr, TRUE);
     resized = 1;  // the size may have changed meanwhile
@@ -436,13 +428,15 @@ void terminal_catch_signals()
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction action{};
     action.sa_handler = on_signal;
+    // Calls under way go on (a write of the page); a wait for input ends.
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&action.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH}) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCHLD}) {
         struct sigaction old{};
         sigaction(s, nullptr, &old);
         // A program started with a signal ignored (nohup, a shell without
         // job control) keeps ignoring it.
-        if (old.sa_handler == SIG_IGN && s != SIGWINCH) continue;
+        if (old.sa_handler == SIG_IGN && s != SIGWINCH && s != SIGCHLD) continue;
         sigaction(s, &action, nullptr);
     }
     std::signal(SIGPIPE, SIG_IGN);
@@ -452,16 +446,15 @@ void terminal_start()
 {
     if (started) return;
     check_terminal();
-    use_utf8();
+    choose_glyphs();
     set_escdelay(ESCAPE_DELAY_MS);
-    // The copy is built first, so that the terminal gets the cursor save
-    // and curses' start in one go.
-    std::string copy = build_line_feed_copy();
     std::fputs(user_cursor_save.c_str(), stdout);
     std::fflush(stdout);
-    if (start_curses(copy) == nullptr)
+    if (newterm(terminal_type.c_str(), stdout, stdin) == nullptr)
         refuse(EXIT_NOT_A_TERMINAL, "cannot start the terminal screen");
     started = true;
+    take_over_leaving_gnu_screen();
+    set_alternate_scroll(true);
     // Raw input so that Ctrl+Q and Ctrl+S reach the search field instead of
     // the terminal's flow control, but Ctrl+C still interrupts. A line feed
     // goes out as it is (curses sets that too): it moves the cursor down.
@@ -480,7 +473,7 @@ void terminal_start()
     erases_in_colour = tigetflag("bce") > 0;
     prepare_styles();
     use_page_colours();
-    learn_shifted_arrows();
+    learn_terminal_keys();
     // The size that curses found, when the terminal did not tell it above.
     if (!big_enough(COLS, LINES)) {
         int width = COLS, height = LINES;
@@ -505,7 +498,7 @@ void terminal_present()
         const uint8_t* cells = pc_screen.cells + offset;
         if (shown_valid && std::memcmp(cells, shown_cells + offset, 2 * SCREEN_COLS) == 0) continue;
         for (int c = 0; c < SCREEN_COLS; ++c) {
-            wchar_t glyph[2] = {(wchar_t)CP437_TO_UNICODE[cells[2 * c]], 0};
+            wchar_t glyph[2] = {glyph_of[cells[2 * c]], 0};
             uint8_t attr = cells[2 * c + 1];
             setcchar(&row[c], glyph, attrs_of[attr], pair_of[attr] == page_pair ? 0 : pair_of[attr], nullptr);
         }
@@ -540,6 +533,10 @@ void terminal_wait_for_input()
         if (resized) {
             adapt_to_size();
             continue;
+        }
+        if (child_ended) {
+            child_ended = 0;
+            return;
         }
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
         int ready = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1);

@@ -18,8 +18,8 @@ struct PcScreen {
 extern PcScreen pc_screen;
 
 // Catches SIGINT, SIGTERM, SIGHUP (restore the terminal, then end as the
-// signal says), SIGTSTP (restore it while stopped) and SIGWINCH; ignores
-// SIGPIPE.
+// signal says), SIGTSTP (restore it while stopped), SIGWINCH and SIGCHLD;
+// ignores SIGPIPE.
 void terminal_catch_signals();
 
 // The PC attribute most of the screen will be in (the document's text
@@ -43,8 +43,9 @@ void terminal_present();
 
 void terminal_bell();
 
-// Blocks, without using the CPU, until the keyboard has input. Resizes
-// are handled meanwhile, and a quit signal ends the program here.
+// Blocks, without using the CPU, until the keyboard has input or a child
+// process has ended. Resizes are handled meanwhile, and a quit signal ends
+// the program here.
 void terminal_wait_for_input();
 
 // Appends every key that is waiting, without blocking. Returns false when

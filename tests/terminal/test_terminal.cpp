@@ -38,7 +38,7 @@ const char* const TITLE = "Fixture title";
 // 60 numbered lines, so the last page starts at line 37. Line 3 holds CP437
 // glyphs, line 4 a CODE_ATTR to yellow on red and back, line 5 a blinking
 // attribute, line 6 the glyphs of control bytes (arrows), a TAB and a form
-// feed.
+// feed, line 7 a carriage return.
 std::string fixture_body()
 {
     std::string body;
@@ -50,18 +50,21 @@ std::string fixture_body()
         if (k == 4) body += " \x01\x4E" "red\x02\xFF back";
         if (k == 5) body += " \x01\x9A" "blink";
         if (k == 6) body += " \x1B\x19\tpage\x0C";
+        if (k == 7) body += " over\rprint";
         body += "\n";
     }
     return body;
 }
 
 // What lp gets: the body in UTF-8 without its code pairs, each LF followed
-// by CR, glyphs as the screen shows them, a TAB as its 8 blanks.
+// by CR, glyphs as the screen shows them (also a CR within a line), a TAB
+// as its 8 blanks.
 std::string printed_body(const std::string& body)
 {
     const std::map<char, std::string> glyphs = {
         {'\x85', "\u00E0"}, {'\xFE', "\u25A0"}, {'\xC9', "\u2554"}, {'\x1B', "\u2190"},
-        {'\x19', "\u2193"}, {'\t', "        "},   {'\n', "\n\r"},
+        {'\x19', "\u2193"}, {'\t', "        "},   {'\n', "\n\r"},   {'\r', "\u266A"},
+        {'\xCD', "\u2550"},
     };
     std::string out;
     for (size_t i = 0; i < body.size(); ++i) {
@@ -90,11 +93,17 @@ const int USER_CURSOR_X = 2, USER_CURSOR_Y = 2;
 // The pane's title once the program has ended.
 const char* const ENDED_TITLE = "selfdoc-test-ended";
 
+// The stand-ins for lp: one that records what it is given in "printed",
+// one that first notes its start in "started" and reads nothing until the
+// test makes "release", one that fails at once.
+enum class Lp { none, recording, held_until_released, failing };
+
 struct RunOptions {
     int width = 80;
     int height = 25;
-    bool stand_in_lp = false;  // an lp on PATH that records what it is given
-    bool tic = true;           // curses' terminfo compiler on PATH, as curses installs it
+    Lp lp = Lp::none;          // an lp on PATH
+    bool recorded = false;     // all the program writes is kept in "output"
+    std::string environment;   // assignments after TERM and the UTF-8 locale
     std::string redirection;   // added to the program's command line
     std::string term = "tmux-256color";
 };
@@ -107,16 +116,21 @@ public:
     ViewerRun(const std::string& program, const std::vector<std::string>& args, RunOptions options = {})
     {
         fs::create_directory(dir_ / "bin");
-        if (options.stand_in_lp) {
+        if (options.lp != Lp::none) {
             std::ofstream lp(dir_ / "bin" / "lp");
-            lp << "#!/bin/sh\nexec /bin/cat >> " << shell_quote((dir_ / "printed").string()) << "\n";
+            std::string record = "exec /bin/cat >> " + shell_quote((dir_ / "printed").string()) + "\n";
+            lp << "#!/bin/sh\n";
+            if (options.lp == Lp::failing) lp << "exit 1\n";
+            if (options.lp == Lp::held_until_released)
+                lp << ": > " << shell_quote((dir_ / "started").string()) << "\nwhile [ ! -e "
+                   << shell_quote((dir_ / "release").string()) << " ]; do /bin/sleep 0.02; done\n";
+            lp << record;
             lp.close();
             fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
         }
-        std::string tic = run_command("command -v tic");
-        if (options.tic && !tic.empty()) fs::create_symlink(tic.substr(0, tic.find('\n')), dir_ / "bin" / "tic");
         std::string command = "/usr/bin/env PATH=" + shell_quote((dir_ / "bin").string()) +
-                              " TERM=" + shell_quote(options.term) + " LANG=C.UTF-8 LC_ALL= " + shell_quote(program);
+                              " TERM=" + shell_quote(options.term) + " LANG=C.UTF-8 LC_ALL= " + options.environment + " " +
+                              shell_quote(program);
         for (const std::string& a : args) command += " " + shell_quote(a);
         command += " " + options.redirection;
         // The script's shell waits with its stderr sent to /dev/null: its
@@ -124,13 +138,19 @@ public:
         // program has just given back. The program gets the pane as stderr
         // in its own process (an inner sh that execs it).
         std::ofstream script(dir_ / "run.sh");
-        script << USER_SCREEN_SCRIPT << "exec 3>&2 2>/dev/null\n"
+        // A recorded program starts once tmux records the pane's output.
+        script << USER_SCREEN_SCRIPT << (options.recorded ? "stty -echo; read go; stty echo\n" : "")
+               << "exec 3>&2 2>/dev/null\n"
                << "sh -c " << shell_quote("exec 2>&3 3>&-; exec " + command) << "\n"
                << "echo $? > " << shell_quote((dir_ / "status").string()) << "\n"
                << "printf '\\033]2;%s\\033\\\\' " << ENDED_TITLE << "\n"
                << "exec sleep 3600\n";
         script.close();
         pane = std::make_unique<Pane>((dir_ / "run.sh").string(), options.width, options.height);
+        if (options.recorded) {
+            pane->tmux("pipe-pane -t t -o " + shell_quote("cat >> " + shell_quote(path("output").string())));
+            pane->keys({"Enter"});
+        }
     }
 
     fs::path path(const std::string& name) const { return dir_ / name; }
@@ -327,6 +347,78 @@ TEST_F(TerminalViewer, LinuxConsoleShowsBrightColoursAsBold)
     EXPECT_TRUE(run->cell(5, 8).blink);
 }
 
+// xterm's alternate scroll mode, in which the mouse wheel sends Up and Down
+// on the alternate screen, is on while the page is shown and off after it.
+TEST_F(TerminalViewer, AlternateScrollModeIsOnOnlyWhileThePageIsShown)
+{
+    RunOptions options;
+    options.recorded = true;
+    auto run = start(options);
+    run->pane->keys({"q"});
+    EXPECT_EQ(run->status(), 0);
+    // The script's title after the program's end closes the recording.
+    std::string sent;
+    ASSERT_TRUE(run->pane->wait_until([&] {
+        sent = read_file(run->path("output"));
+        return sent.find(ENDED_TITLE) != std::string::npos;
+    }));
+    const std::string on = "\x1b[?1007h", off = "\x1b[?1007l", page = TITLE;
+    ASSERT_NE(sent.find(page), std::string::npos);
+    EXPECT_LT(sent.find(on), sent.find(page)) << "on before the first page";
+    EXPECT_EQ(sent.find(on), sent.rfind(on)) << "on once";
+    EXPECT_NE(sent.rfind(off), std::string::npos) << "off on leaving";
+    EXPECT_GT(sent.rfind(off), sent.rfind(page)) << "off after the last page";
+    EXPECT_GT(sent.rfind(off), sent.rfind("\x1b[?1049l")) << "off once the user's screen is back";
+}
+
+// The glyphs follow the locale: Unicode where it is UTF-8; in ISO-8859-1
+// (made with localedef) the characters it has, as its bytes (a grave 0xE0),
+// and stand-ins for the rest (a square #, a box corner +, arrows < v); in
+// the C locale ASCII alone. Never a byte 0x80-0x9F, which an 8-bit terminal
+// takes as a control.
+TEST_F(TerminalViewer, GlyphsFollowTheLocale)
+{
+    ScratchDir locales("selfdoc-locales");
+    int status = 1;
+    std::string made = run_command("localedef -i en_US -f ISO-8859-1 " +
+                                       shell_quote((locales / "en_US.ISO-8859-1").string()) + " 2>&1",
+                                   &status);
+    ASSERT_EQ(status, 0) << "localedef: " << made;
+    struct Case {
+        std::string environment;
+        std::string line_3, line_6;  // as written, in the locale's bytes
+        unsigned char lowest_refused, highest_refused;  // no byte in this range is written (0, 0: any)
+    };
+    const Case cases[] = {
+        {"LANG=C.UTF-8", "Line 03 glyphs \u00E0\u25A0\u2554", "Line 06 \u2190\u2193", 0, 0},
+        {"LOCPATH=" + shell_quote(locales.path().string()) + " LANG=en_US.ISO-8859-1",
+         "Line 03 glyphs \xE0#+", "Line 06 <v", 0x80, 0x9F},
+        {"LANG=C", "Line 03 glyphs a#+", "Line 06 <v", 0x80, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        RunOptions options;
+        options.recorded = true;
+        options.environment = c.environment;
+        auto run = start(options);
+        run->pane->keys({"q"});
+        EXPECT_EQ(run->status(), 0);
+        std::string sent;
+        ASSERT_TRUE(run->pane->wait_until([&] {
+            sent = read_file(run->path("output"));
+            return sent.find(ENDED_TITLE) != std::string::npos;
+        }));
+        EXPECT_NE(sent.find(c.line_3), std::string::npos);
+        EXPECT_NE(sent.find(c.line_6), std::string::npos);
+        size_t refused = 0;
+        for (char ch : sent)
+            if ((unsigned char)ch >= c.lowest_refused && (unsigned char)ch <= c.highest_refused) ++refused;
+        if (c.lowest_refused > 0) {
+            EXPECT_EQ(refused, 0u) << "bytes " << (int)c.lowest_refused << "-" << (int)c.highest_refused;
+        }
+    }
+}
+
 // Where the terminal has no alternate screen, the user's screen cannot come
 // back: nothing of the document may stay under the shell's prompt.
 TEST_F(TerminalViewer, WithoutAnAlternateScreenLeavingClearsTheScreen)
@@ -501,10 +593,76 @@ TEST_F(TerminalViewer, DamagedDocumentIsRefusedOnPlainOutput)
     EXPECT_FALSE(run.pane->cursor().alternate_screen);
 }
 
+// GNU screen in a pane, in both settings of its alternate screen: after q
+// nothing of the document is left on the screen and the prompt comes below
+// the user's lines. With the alternate screen on, screen brings them back;
+// off (screen's default), the page was drawn where they were: they are in
+// screen's scrollback, where its hardcopy finds them before the prompt.
+TEST_F(TerminalViewer, InsideGnuScreenThePromptComesBelowTheUsersLines)
+{
+    int status = 0;
+    run_command("command -v screen >/dev/null 2>&1", &status);
+    ASSERT_EQ(status, 0) << "GNU screen is needed for this test (Debian package screen)";
+    struct Case {
+        const char* setting;
+        std::vector<std::string> shown;  // the rows that are not blank
+    };
+    const Case cases[] = {
+        {"off", {"PROMPT"}},
+        {"on", {"alpha", "beta", "PROMPT"}},
+    };
+    for (const Case& c : cases) {
+        const char* setting = c.setting;
+        SCOPED_TRACE(std::string("altscreen ") + setting);
+        ScratchDir dir("selfdoc-screen");
+        fs::create_directory(dir / "sockets");
+        fs::permissions(dir / "sockets", fs::perms::owner_all);
+        // autodetach off: screen ends with the pane instead of living on.
+        std::ofstream(dir / "screenrc") << "startup_message off\nautodetach off\naltscreen " << setting << "\n";
+        std::ofstream(dir / "inner.sh") << "printf 'alpha\\nbeta\\n'\n"
+                                        << "env LANG=C.UTF-8 LC_ALL= " << shell_quote(FIXTURE_VIEWER) << " "
+                                        << shell_quote(image.path()) << "\n"
+                                        << "echo $? > " << shell_quote((dir / "status").string()) << "\n"
+                                        << "printf PROMPT\nexec sleep 3600\n";
+        std::string screen = "env SCREENDIR=" + shell_quote((dir / "sockets").string()) + " screen -S selfdoc";
+        std::ofstream(dir / "run.sh") << "exec " << screen << " -c " << shell_quote((dir / "screenrc").string())
+                                      << " sh " << shell_quote((dir / "inner.sh").string()) << "\n";
+        Pane pane((dir / "run.sh").string(), 80, 25);
+        auto row = [&](int r) {
+            std::vector<std::string> rows = pane.rows();
+            return r < (int)rows.size() ? rows[r] : "";
+        };
+        ASSERT_TRUE(pane.wait_until([&] { return row(24).rfind(TITLE, 0) == 0; })) << row(24);
+        pane.keys({"Down"});
+        ASSERT_TRUE(pane.wait_until([&] { return row(0).rfind(line_label(1), 0) == 0; })) << row(0);
+        pane.keys({"q"});
+        ASSERT_TRUE(pane.wait_until([&] {
+            for (const std::string& r : pane.rows())
+                if (r.find("PROMPT") != std::string::npos) return true;
+            return false;
+        }));
+        EXPECT_EQ(read_file(dir / "status"), "0\n");
+        std::vector<std::string> shown;
+        for (const std::string& r : pane.rows())
+            if (r.find_first_not_of(' ') != std::string::npos) shown.push_back(r.substr(0, r.find_last_not_of(' ') + 1));
+        EXPECT_EQ(shown, c.shown);
+        run_command(screen + " -X hardcopy -h " + shell_quote((dir / "held").string()));
+        std::vector<std::string> held;  // its lines that are not blank
+        ASSERT_TRUE(pane.wait_until([&] {
+            std::stringstream lines(read_file(dir / "held"));
+            held.clear();
+            for (std::string line; std::getline(lines, line);)
+                if (line.find_first_not_of(' ') != std::string::npos) held.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+            return !held.empty() && held.back() == "PROMPT";
+        })) << "screen wrote no hardcopy ending in the prompt";
+        auto at = [&](const std::string& line) { return std::find(held.begin(), held.end(), line) - held.begin(); };
+        EXPECT_LT(at("alpha"), at("beta"));
+        EXPECT_LT(at("beta"), at("PROMPT"));
+    }
+}
+
 // ---- keys ------------------------------------------------------------------------
 
-// With tic on PATH curses works with a copy of the terminal's description,
-// without it with the description as it is: the page moves the same.
 TEST_F(TerminalViewer, ScrollingKeysMoveThePage)
 {
     struct Step {
@@ -516,17 +674,35 @@ TEST_F(TerminalViewer, ScrollingKeysMoveThePage)
         {"Down", 1}, {"Down", 2}, {"Up", 1},    {"NPage", 25}, {"PPage", 1}, {"S-Down", 25},
         {"S-Up", 1}, {"End", 37}, {"Down", 37}, {"Home", 0},   {"Up", 0},
     };
-    for (bool tic : {true, false}) {
+    auto run = start();
+    for (const Step& s : steps) {
+        run->pane->keys({s.key});
+        EXPECT_TRUE(run->wait_for_row(0, line_label(s.top_line))) << "after " << s.key << " row 0 is: " << run->row(0);
+        EXPECT_TRUE(run->wait_for_row(1, line_label(s.top_line + 1)))
+            << "after " << s.key << " row 1 is: " << run->row(1);
+    }
+}
+
+// tmux sends Shift+Down as ESC [ 1 ; 2 B and End as ESC [ 4 ~ whatever the
+// type inside says; screen-256color declares no Shift+Down, xterm-256color
+// another End and Home.
+TEST_F(TerminalViewer, KeysActWhateverTheTerminalTypeDeclares)
+{
+    struct Case {
+        const char* term;
+        std::vector<std::pair<const char*, int>> steps;  // key, top line after it
+    };
+    const Case cases[] = {
+        {"screen-256color", {{"S-Down", 24}, {"S-Down", 37}, {"S-Up", 13}}},
+        {"xterm-256color", {{"End", 37}, {"Home", 0}, {"NPage", 24}, {"PPage", 0}}},
+    };
+    for (const Case& c : cases) {
         RunOptions options;
-        options.tic = tic;
+        options.term = c.term;
         auto run = start(options);
-        const char* how = tic ? "with tic" : "without tic";
-        for (const Step& s : steps) {
-            run->pane->keys({s.key});
-            EXPECT_TRUE(run->wait_for_row(0, line_label(s.top_line)))
-                << how << ", after " << s.key << " row 0 is: " << run->row(0);
-            EXPECT_TRUE(run->wait_for_row(1, line_label(s.top_line + 1)))
-                << how << ", after " << s.key << " row 1 is: " << run->row(1);
+        for (const auto& [key, top_line] : c.steps) {
+            run->pane->keys({key});
+            EXPECT_TRUE(run->wait_for_row(0, line_label(top_line))) << c.term << " " << key << ": " << run->row(0);
         }
     }
 }
@@ -742,12 +918,14 @@ TEST_F(TerminalViewer, DownAndUpSendOnlyTheNewRowAndOnlyOnce)
 
 // What the terminal receives for PgDn and PgUp when the whole page changes:
 // each new row's text once, the cursor addressed once for the first row,
-// and every further row reached with CR LF. A row starts with its page (a
+// and every further row reached with a carriage return and a row address
+// (curses never moves down with a line feed, which a terminal driver may
+// turn into CR LF; `less` sends CR LF there). A row starts with its page (a
 // capital) and its row (a small letter), and its letters after that differ
 // from those of the same row on the other page in each column, so hardly
 // any of a row can be kept; rows have the same length on each page, so no
 // row's end needs clearing.
-TEST_F(TerminalViewer, PageKeysSendEachRowOnceWithALineEndBetween)
+TEST_F(TerminalViewer, PageKeysSendEachRowOnceWithAShortMoveBetween)
 {
     const int pages = 2;
     auto row_text = [](int page, int row) {
@@ -786,17 +964,27 @@ TEST_F(TerminalViewer, PageKeysSendEachRowOnceWithALineEndBetween)
             EXPECT_NE(sent.find(row), std::string::npos) << step.key << ": row " << r << " was not sent";
             EXPECT_EQ(sent.find(row), sent.rfind(row)) << step.key << ": row " << r << " went twice";
         }
-        size_t budget = text + std::string("\x1b[1;1H").size() + (PAGE_ROWS - 1) * std::string("\r\n").size();
+        size_t budget = text + std::string("\x1b[1;1H").size();
+        for (int r = 1; r < PAGE_ROWS; ++r) budget += ("\r\x1b[" + std::to_string(r + 1) + "d").size();
         EXPECT_LE(sent.size(), budget) << step.key << ": " << sent.size() - text << " bytes besides the text";
     }
 }
 
 // ---- printing --------------------------------------------------------------------
 
+// The viewer's children: a print job's writer while it runs or until the
+// viewer has collected it.
+bool has_children(int pid)
+{
+    return !read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children").empty();
+}
+
+bool bell_rang(Pane& pane) { return pane.tmux("display -p -t t '#{window_bell_flag}'") == "1\n"; }
+
 TEST_F(TerminalViewer, PrintSendsTheBodyToLp)
 {
     RunOptions with_lp;
-    with_lp.stand_in_lp = true;
+    with_lp.lp = Lp::recording;
     auto run = start(with_lp);
     run->pane->keys({"P"});
     std::string expected = printed_body(fixture_body());
@@ -805,29 +993,76 @@ TEST_F(TerminalViewer, PrintSendsTheBodyToLp)
     EXPECT_EQ(printed, expected);
     EXPECT_NE(printed.find("Line 03 glyphs \u00E0\u25A0\u2554\n\r"), std::string::npos);
     EXPECT_NE(printed.find("Line 06 \u2190\u2193        page\f\n\r"), std::string::npos);
+    EXPECT_NE(printed.find("Line 07 over\u266Aprint\n\r"), std::string::npos);
     for (char c : printed) {
         bool control = (unsigned char)c < 0x20;
         EXPECT_TRUE(!control || c == '\n' || c == '\r' || c == '\f') << "control byte " << (int)c << " sent to lp";
     }
     EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
     EXPECT_EQ(run->row(0).substr(0, 7), line_label(0)) << "nothing of lp on the screen";
+    // Once the viewer has collected the job's writer, a bell would have
+    // gone before the help that follows.
+    int viewer = run->viewer_pid();
+    EXPECT_TRUE(run->pane->wait_until([&] { return !has_children(viewer); }));
+    run->pane->keys({"H"});
+    ASSERT_TRUE(run->wait_for_row(24, "Help line #1"));
+    EXPECT_FALSE(bell_rang(*run->pane)) << "lp took the job: no bell";
+    run->pane->keys({"Escape"});
+    ASSERT_TRUE(run->wait_for_row(24, TITLE));
     run->pane->keys({"q"});
     EXPECT_EQ(run->status(), 0);
 }
 
-TEST_F(TerminalViewer, PrintWithoutLpIsDroppedQuietly)
+// No lp, or an lp that fails at once: the bell, as the DOS program sounds
+// when no printer is ready; the page goes on answering keys.
+TEST_F(TerminalViewer, PrintWithoutAWorkingLpRingsTheBell)
 {
-    auto run = start();
-    run->pane->keys({"p"});
-    // Keys typed while printing are dropped, so End is sent until the
-    // viewer answers it (End twice goes to the same page).
-    EXPECT_TRUE(run->pane->wait_until([&] {
+    for (Lp lp : {Lp::none, Lp::failing}) {
+        const char* what = lp == Lp::none ? "no lp" : "a failing lp";
+        RunOptions options;
+        options.lp = lp;
+        auto run = start(options);
+        run->pane->keys({"p"});
+        EXPECT_TRUE(run->pane->wait_until([&] { return bell_rang(*run->pane); })) << what;
         run->pane->keys({"End"});
-        return run->row(0).rfind(line_label(37), 0) == 0;
-    })) << run->row(0);
-    EXPECT_EQ(run->row(24).substr(0, 13), TITLE);
-    run->pane->keys({"q"});
-    EXPECT_EQ(run->status(), 0);
+        EXPECT_TRUE(run->wait_for_row(0, line_label(37))) << what << ": " << run->row(0);
+        EXPECT_EQ(run->row(24).substr(0, 13), TITLE) << what;
+        run->pane->keys({"q"});
+        EXPECT_EQ(run->status(), 0) << what;
+    }
+}
+
+// A job larger than a pipe holds, given to an lp that reads nothing until
+// the test releases it: the page answers a key meanwhile, and lp then gets
+// the whole job.
+TEST_F(TerminalViewer, PrintingLeavesThePageAnsweringKeys)
+{
+    std::string body;
+    for (int k = 0; k < 400; ++k) {
+        char label[24];
+        std::snprintf(label, sizeof label, "Row %03d ", k);
+        body += label + std::string(60, '\xCD') + "\n";
+    }
+    std::string expected = printed_body(body);
+    ASSERT_GT(expected.size(), 65536u) << "the job must not fit in the pipe";
+    FixtureImage large(selfdoc::build_image(TEXT_ATTR, STATUS_ATTR, HIGHLIGHT_ATTR, TITLE, body));
+    RunOptions options;
+    options.lp = Lp::held_until_released;
+    ViewerRun run(FIXTURE_VIEWER, {large.path()}, options);
+    ASSERT_TRUE(run.wait_for_row(24, TITLE)) << run.row(24);
+    run.pane->keys({"P"});
+    // Keys typed while the viewer prints are dropped, as on DOS: Down goes
+    // once lp has started and the viewer waits for a key again.
+    int viewer = run.viewer_pid();
+    ASSERT_TRUE(run.pane->wait_until([&] { return fs::exists(run.path("started")) && term_test::waits_for_key(viewer); }));
+    run.pane->keys({"Down"});
+    EXPECT_TRUE(run.wait_for_row(0, "Row 001")) << "the page did not answer while lp held the job: " << run.row(0);
+    EXPECT_FALSE(fs::exists(run.path("printed"))) << "lp has read nothing yet";
+    std::ofstream(run.path("release")).close();
+    EXPECT_TRUE(run.pane->wait_until([&] { return read_file(run.path("printed")).size() >= expected.size(); }));
+    EXPECT_EQ(read_file(run.path("printed")), expected);
+    run.pane->keys({"q"});
+    EXPECT_EQ(run.status(), 0);
 }
 
 // ---- the terminal around the viewer --------------------------------------------

@@ -2,6 +2,10 @@
 // curses colours, without a terminal.
 #include <curses.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/term/colours.h"
 #include "platform/term/keys.h"
@@ -41,6 +45,88 @@ TEST(TerminalKeys, FunctionKeysBecomeBiosScanCodes)
         PcKey key = pc_key_from_function_key(c.curses_key);
         EXPECT_EQ(key.code, c.code) << "curses key " << c.curses_key;
         EXPECT_EQ(key.shifted, c.shifted) << "curses key " << c.curses_key;
+    }
+}
+
+// Curses started on a pipe, for one terminal type: what it makes of the
+// bytes written into the pipe, as the viewer's key reading sees them.
+class CursesOnAPipe {
+public:
+    explicit CursesOnAPipe(const char* term)
+    {
+        if (pipe(fds_) != 0) return;
+        in_ = fdopen(fds_[0], "r");
+        out_ = std::fopen("/dev/null", "w");
+        screen_ = newterm(term, out_, in_);
+        if (screen_ == nullptr) return;
+        keypad(stdscr, TRUE);
+        nodelay(stdscr, TRUE);
+        learn_terminal_keys();
+    }
+    ~CursesOnAPipe()
+    {
+        if (screen_) {
+            endwin();
+            delscreen(screen_);
+        }
+        if (in_) std::fclose(in_);
+        if (out_) std::fclose(out_);
+        close(fds_[1]);
+    }
+    bool started() const { return screen_ != nullptr; }
+
+    // The key the bytes make, or {0, false} when they are no function key
+    // (a lone Esc and the rest as characters); what is left is read away.
+    PcKey key_of(const std::string& bytes)
+    {
+        if (write(fds_[1], bytes.data(), bytes.size()) != (ssize_t)bytes.size()) return {0, false};
+        wint_t ch;
+        int r = wget_wch(stdscr, &ch);
+        PcKey key = r == KEY_CODE_YES ? pc_key_from_function_key((int)ch) : PcKey{0, false};
+        while (wget_wch(stdscr, &ch) != ERR) {
+        }
+        return key;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+    SCREEN* screen_ = nullptr;
+};
+
+// What terminals send for Home, End and the rest, whatever their TERM says:
+// tmux sends ESC [ 1 ~ for Home and ESC [ 1 ; 2 A for Shift+Up under every
+// type, which xterm-256color and screen-256color do not declare.
+TEST(TerminalKeys, CommonSequencesAreKeysUnderEveryTerminalType)
+{
+    struct Case {
+        const char* sequence;
+        uint16_t code;  // 0: no key
+        bool shifted;
+    };
+    const Case cases[] = {
+        {"\x1b[1~", KEY_CODE_HOME, false},     {"\x1b[7~", KEY_CODE_HOME, false},
+        {"\x1b[H", KEY_CODE_HOME, false},      {"\x1bOH", KEY_CODE_HOME, false},
+        {"\x1b[4~", KEY_CODE_END, false},      {"\x1b[8~", KEY_CODE_END, false},
+        {"\x1b[F", KEY_CODE_END, false},       {"\x1bOF", KEY_CODE_END, false},
+        {"\x1b[5~", KEY_CODE_PAGE_UP, false},  {"\x1b[6~", KEY_CODE_PAGE_DOWN, false},
+        {"\x1b[2~", KEY_CODE_INSERT, false},   {"\x1b[3~", KEY_CODE_DELETE, false},
+        {"\x1b[A", KEY_CODE_UP, false},        {"\x1bOB", KEY_CODE_DOWN, false},
+        {"\x1b[1;2A", KEY_CODE_UP, true},      {"\x1b[1;2B", KEY_CODE_DOWN, true},
+        {"\x1b[a", KEY_CODE_UP, true},         {"\x1b[b", KEY_CODE_DOWN, true},
+        // Beside the table: no key (the viewer skips the sequence)
+        {"\x1b[9~", 0, false},                 {"\x1b[1;5A", 0, false},
+    };
+    for (const char* term : {"xterm-256color", "screen-256color", "tmux-256color", "screen", "linux", "vt220"}) {
+        CursesOnAPipe curses(term);
+        ASSERT_TRUE(curses.started()) << term;
+        for (const Case& c : cases) {
+            std::string shown = std::string("ESC") + (c.sequence + 1);
+            PcKey key = curses.key_of(c.sequence);
+            EXPECT_EQ(key.code, c.code) << term << " " << shown;
+            EXPECT_EQ(key.shifted, c.shifted) << term << " " << shown;
+        }
     }
 }
 

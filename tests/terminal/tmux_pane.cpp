@@ -1,9 +1,15 @@
 #include "tmux_pane.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -47,7 +53,52 @@ size_t utf8_length(unsigned char lead)
     return 4;
 }
 
+// Calls a program makes to wait for a key: a read of its terminal, or a
+// poll or select.
+const long WAITING_CALLS[] = {
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+#ifdef SYS_select
+    SYS_select,
+#endif
+    SYS_ppoll, SYS_pselect6,
+};
+
 }  // namespace
+
+std::string proc_link(int pid, const std::string& name)
+{
+    std::error_code missing;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/" + name, missing).string();
+}
+
+bool waits_for_key(int pid)
+{
+    // A task that was preempted in a call that does not wait (a poll for
+    // pending input while it draws) shows that call too, but is not
+    // asleep: its state in /proc/PID/stat, after its name, is R, not S.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string status((std::istreambuf_iterator<char>(stat)), {});
+    size_t after_name = status.rfind(") ");
+    if (after_name == std::string::npos || status.compare(after_name + 2, 1, "S") != 0) return false;
+    // "running" instead of a number when the task is not asleep in a call.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long call = -1;
+    std::string first_argument;
+    if (!(in >> call >> first_argument)) return false;
+    std::string terminal = proc_link(pid, "fd/0");
+    bool waits = std::find(std::begin(WAITING_CALLS), std::end(WAITING_CALLS), call) != std::end(WAITING_CALLS) ||
+                 (call == SYS_read && proc_link(pid, "fd/" + std::to_string(std::stol(first_argument, nullptr, 16))) ==
+                                          terminal);
+    if (!waits || terminal.empty()) return false;
+    int fd = open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int unread = -1;
+    bool all_read = ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
+    close(fd);
+    return all_read;
+}
 
 std::vector<StyledRow> parse_styled_capture(const std::string& capture)
 {

@@ -48,6 +48,15 @@ private:
     std::filesystem::path path_;
 };
 
+// The target of the link /proc/PID/NAME ("exe", "fd/0"), or "".
+std::string proc_link(int pid, const std::string& name);
+
+// True while process `pid` is asleep in a call that waits for a key (a
+// poll or select, or a read of its terminal, its standard input) and has
+// taken in all the input its terminal had. A process that runs, or was only
+// preempted, is not asleep.
+bool waits_for_key(int pid);
+
 struct PaneCursor {
     int x;
     int y;
