@@ -319,6 +319,15 @@ TEST(ImportAnsi, StopsAtWhatADocumentHolds)
     EXPECT_EQ(build(imported_art(std::string(65000, '\n') + "x", "a.ans", std::nullopt)).body, std::string(65000, '\n') + "x");
 }
 
+// Kept rows grow a 512 KiB input past a gigabyte. AddressSanitizer keeps
+// freed blocks in quarantine (256 MB by default) and adds its shadow memory,
+// so its build is held to a bound that still tells the two apart.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long PEAK_KILOBYTES = 768 * 1024;
+#else
+constexpr long PEAK_KILOBYTES = 128 * 1024;
+#endif
+
 // In a process of its own, whose peak memory the system reports.
 TEST(ImportAnsi, DrawsAnyInputOf512KiBInBoundedMemory)
 {
@@ -335,7 +344,7 @@ TEST(ImportAnsi, DrawsAnyInputOf512KiBInBoundedMemory)
     rusage usage{};
     ASSERT_EQ(wait4(child, &status, 0, &usage), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "peak resident kilobytes";
+    EXPECT_LT(usage.ru_maxrss, PEAK_KILOBYTES) << "peak resident kilobytes";
 }
 
 TEST(ImportAnsi, RefusesCellsADocumentCannotHold)
