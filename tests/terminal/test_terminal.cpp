@@ -171,6 +171,18 @@ public:
 
     bool ended() { return fs::exists(path("status")); }
 
+    // All a recorded program wrote, once the script's title after its end
+    // has been recorded too; "" if it never is.
+    std::string recorded_output()
+    {
+        std::string sent;
+        bool complete = pane->wait_until([&] {
+            sent = read_file(path("output"));
+            return sent.find(ENDED_TITLE) != std::string::npos;
+        });
+        return complete ? sent : "";
+    }
+
     std::string row(int r)
     {
         std::vector<std::string> rows = pane->rows();
@@ -356,12 +368,7 @@ TEST_F(TerminalViewer, AlternateScrollModeIsOnOnlyWhileThePageIsShown)
     auto run = start(options);
     run->pane->keys({"q"});
     EXPECT_EQ(run->status(), 0);
-    // The script's title after the program's end closes the recording.
-    std::string sent;
-    ASSERT_TRUE(run->pane->wait_until([&] {
-        sent = read_file(run->path("output"));
-        return sent.find(ENDED_TITLE) != std::string::npos;
-    }));
+    std::string sent = run->recorded_output();
     const std::string on = "\x1b[?1007h", off = "\x1b[?1007l", page = TITLE;
     ASSERT_NE(sent.find(page), std::string::npos);
     EXPECT_LT(sent.find(on), sent.find(page)) << "on before the first page";
@@ -403,11 +410,7 @@ TEST_F(TerminalViewer, GlyphsFollowTheLocale)
         auto run = start(options);
         run->pane->keys({"q"});
         EXPECT_EQ(run->status(), 0);
-        std::string sent;
-        ASSERT_TRUE(run->pane->wait_until([&] {
-            sent = read_file(run->path("output"));
-            return sent.find(ENDED_TITLE) != std::string::npos;
-        }));
+        std::string sent = run->recorded_output();
         EXPECT_NE(sent.find(c.line_3), std::string::npos);
         EXPECT_NE(sent.find(c.line_6), std::string::npos);
         size_t refused = 0;
